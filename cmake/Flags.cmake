@@ -1,0 +1,17 @@
+# Compiler flags for every target.
+#
+# Exactness: every pixel depends on each floating-point operation being one
+# rounded IEEE double operation in the written order. -ffp-contract=off stops
+# the compiler fusing a*b + c into one fused multiply-add (g++ does that by
+# default, even across separate intrinsics); fast-math flags are never used.
+add_compile_options(-ffp-contract=off -fno-fast-math -fno-finite-math-only)
+
+add_compile_options(-Wall -Wextra)
+if(ZELVAR_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(ZELVAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zelvar and starts the window in a working
+# folder that holds the shipped colour data file, so "Run(&R)" paints in colour.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build=${BUILD_DIR:-build/release}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build"
+
+work=${ZELVAR_WORKDIR:-$HOME/Zelvar}
+mkdir -p "$work"
+[ -e "$work/COLOR.DAT" ] || cp data/COLOR.DAT "$work/COLOR.DAT"
+cd "$work"
+exec "$OLDPWD/$build/src/zelvar" "$@"

@@ -1,0 +1,2 @@
+// TEMPORARY placeholder, replaced by the option parser.
+namespace zelvar {}

@@ -1,0 +1,82 @@
+#include "core/escape.h"
+
+namespace zelvar {
+
+namespace {
+
+// One evaluation per exponent: the next z from z and C, each product built
+// from the left exactly as bracketed. The first imaginary product of n = 3, 4
+// and 6 starts with the constant times zi; every other mixed product starts
+// with the constant times zr. Changing either changes counts near the edge.
+inline void Step2(double zr, double zi, double cr, double ci, double& nr, double& ni) {
+  const double p1 = zr * zr;
+  const double p2 = zi * zi;
+  const double q1 = (2 * zr) * zi;
+  nr = (p1 - p2) + cr;
+  ni = q1 + ci;
+}
+
+inline void Step3(double zr, double zi, double cr, double ci, double& nr, double& ni) {
+  const double p1 = (zr * zr) * zr;
+  const double p2 = ((3 * zr) * zi) * zi;
+  const double q1 = ((3 * zi) * zr) * zr;
+  const double q2 = (zi * zi) * zi;
+  nr = (p1 - p2) + cr;
+  ni = (q1 - q2) + ci;
+}
+
+inline void Step4(double zr, double zi, double cr, double ci, double& nr, double& ni) {
+  const double p1 = ((zr * zr) * zr) * zr;
+  const double p2 = (((6 * zr) * zr) * zi) * zi;
+  const double p3 = ((zi * zi) * zi) * zi;
+  const double q1 = (((4 * zi) * zr) * zr) * zr;
+  const double q2 = (((4 * zr) * zi) * zi) * zi;
+  nr = ((p1 - p2) + p3) + cr;
+  ni = (q1 - q2) + ci;
+}
+
+inline void Step6(double zr, double zi, double cr, double ci, double& nr, double& ni) {
+  const double p1 = ((((zr * zr) * zr) * zr) * zr) * zr;
+  const double p2 = (((((15 * zr) * zr) * zr) * zr) * zi) * zi;
+  const double p3 = (((((15 * zr) * zr) * zi) * zi) * zi) * zi;
+  const double p4 = ((((zi * zi) * zi) * zi) * zi) * zi;
+  const double q1 = (((((6 * zi) * zr) * zr) * zr) * zr) * zr;
+  const double q2 = (((((20 * zr) * zr) * zr) * zi) * zi) * zi;
+  const double q3 = (((((6 * zr) * zi) * zi) * zi) * zi) * zi;
+  nr = (((p1 - p2) + p3) - p4) + cr;
+  ni = ((q1 - q2) + q3) + ci;
+}
+
+template <void (*Step)(double, double, double, double, double&, double&)>
+int Iterate(double cr, double ci, int maxRepeat) {
+  int count = 0;
+  double zr = 0;
+  double zi = 0;
+  for (;;) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    const double sum = nr * nr + ni * ni;
+    // "not (sum <= 4)" rather than "sum > 4": a NaN sum (inf - inf after an
+    // overflow) counts as escaped, which changes nothing for finite values.
+    if (!(sum <= 4)) return count;
+    zr = nr;
+    zi = ni;
+    ++count;
+    if (count > maxRepeat) return kNoEscape;
+  }
+}
+
+}  // namespace
+
+int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
+  switch (exponent) {
+    case 2: return Iterate<Step2>(cr, ci, maxRepeat);
+    case 3: return Iterate<Step3>(cr, ci, maxRepeat);
+    case 4: return Iterate<Step4>(cr, ci, maxRepeat);
+    case 6: return Iterate<Step6>(cr, ci, maxRepeat);
+    default: return kNoEscape;
+  }
+}
+
+}  // namespace zelvar

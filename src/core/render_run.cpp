@@ -1,0 +1,66 @@
+#include "core/render_run.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/fast_scan.h"
+#include "core/number_text.h"
+
+namespace zelvar {
+
+std::string ElapsedText(double fractionOfDay) {
+  const bool negative = fractionOfDay < 0;
+  // Whole milliseconds first, so that a value a hair below a whole second
+  // (the rounding of a difference of two fractions of a day) shows that second.
+  const long long ms = std::llround(std::fabs(fractionOfDay) * 86400000.0);
+  const long long seconds = ms / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", negative && seconds > 0 ? "-" : "",
+                seconds / 3600, (seconds / 60) % 60, seconds % 60);
+  return text;
+}
+
+std::string ProgressCaption(double percentage, double elapsed) {
+  const std::string field = "  " + NumberText(percentage);
+  return "Zelvar " + field.substr(field.size() - 3) + "% " + ElapsedText(elapsed);
+}
+
+RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options) {
+  RenderSettings& settings = program.settings;
+  program.StartTime = host.TimeOfDay();
+
+  host.SetClientSize(settings.ScreenWidth, settings.ScreenHeight);
+  Canvas& canvas = program.canvas;
+  if (Status s = canvas.Resize(settings.ScreenWidth, settings.ScreenHeight); !s.ok()) {
+    return {RunOutcome::kFailed, s};
+  }
+  canvas.FillBox(0, 0, settings.ScreenWidth, settings.ScreenHeight, EffectiveBackground(settings));
+  host.CanvasChanged(0, 0, canvas.width(), canvas.height());
+  if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
+
+  if (Status s = BuildColorTable(settings, program.colorTable); !s.ok()) {
+    return {RunOutcome::kFailed, s};
+  }
+
+  bool ending = false;
+  auto columnDone = [&](int px) {
+    // ScreenWidth is read afresh: a size changed mid-run moves the percentage.
+    const int width = settings.ScreenWidth;
+    const double percentage =
+        width > 1 ? std::floor(100.0 * px / (width - 1)) : 100.0;  // one column: done
+    host.CanvasChanged(px, 0, 1, program.canvas.height());
+    host.SetCaption(ProgressCaption(percentage, host.TimeOfDay() - program.StartTime));
+    if (!host.ProcessEvents()) ending = true;
+    return !ending;
+  };
+  if (options.fast) {
+    ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, options.threads);
+  } else {
+    ScanPlane(settings, program.colorTable, canvas, program.scan, columnDone);
+  }
+  if (ending) return {RunOutcome::kEnded, Status::Ok()};
+  host.Beep();
+  return {RunOutcome::kCompleted, Status::Ok()};
+}
+
+}  // namespace zelvar

@@ -1,0 +1,83 @@
+// The render run: what "Run(&R)" does. It sizes the window and the canvas,
+// fills the background, builds the colour table, scans the picture with a
+// progress caption after every column, and beeps. Everything it needs from
+// the platform comes through RenderHost, which the main window implements
+// with Qt, the command-line renderer with a terminal, and tests with fakes.
+#pragma once
+
+#include <string>
+
+#include "canvas/canvas.h"
+#include "core/color_table.h"
+#include "core/scan.h"
+#include "core/settings.h"
+#include "core/status.h"
+
+namespace zelvar {
+
+class RenderHost {
+ public:
+  virtual ~RenderHost() = default;
+  /// Writes the main window's caption.
+  virtual void SetCaption(const std::string& text) = 0;
+  /// Sizes the main window so that its client area is width x height pixels.
+  virtual void SetClientSize(int width, int height) = 0;
+  /// The canvas changed inside this rectangle; show it no later than the next
+  /// ProcessEvents.
+  virtual void CanvasChanged(int x, int y, int width, int height) = 0;
+  /// Lets pending window events run once and returns. Returns false when the
+  /// program is ending: the run then stops at once, without a beep.
+  virtual bool ProcessEvents() = 0;
+  /// The time of day as a fraction of a day (0 midnight, 0.5 noon).
+  virtual double TimeOfDay() = 0;
+  /// One short audible beep.
+  virtual void Beep() = 0;
+};
+
+/// Which scan paints the picture.
+struct ScanOptions {
+  /// false: the plain reference ScanPlane; true: the fast vector kernels on
+  /// worker threads, with identical pixels.
+  bool fast = true;
+  /// Worker threads for the fast scan; 0 means one per processor.
+  int threads = 0;
+};
+
+/// The values that exist once in the program and that every run shares
+/// (a nested run included). The main window owns the one instance.
+struct ProgramState {
+  RenderSettings settings;
+  Canvas canvas;
+  /// Every slot 0 at program start; never cleared.
+  ColorTable colorTable{};
+  ScanState scan;
+  /// Time of day at which the current run began, fraction of a day.
+  double StartTime = 0;
+};
+
+/// How a run ended.
+enum class RunOutcome {
+  kCompleted,  ///< painted (or skipped an unknown exponent) and beeped
+  kFailed,     ///< stopped after the background fill; see the Status
+  kEnded,      ///< the host said the program is ending; no beep
+};
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::kCompleted;
+  Status status;  ///< the failure's message for kFailed
+};
+
+/// One render run on the calling thread. Returns after the beep, or early on
+/// a failure (colour data file, canvas memory) or when the host reports the
+/// program ending.
+RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options = {});
+
+/// "Zelvar " + the percentage right-aligned in three characters + "% " +
+/// ElapsedText(elapsed).
+std::string ProgressCaption(double percentage, double elapsed);
+
+/// A fraction of a day as "H:MM:SS" (24-hour, seconds rounded down); a
+/// negative value, as after midnight, as "-H:MM:SS".
+std::string ElapsedText(double fractionOfDay);
+
+}  // namespace zelvar
