@@ -1,2 +1,0 @@
-// TEMPORARY placeholder, replaced by the option parser.
-namespace zelvar {}
