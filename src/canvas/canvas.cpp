@@ -1,20 +1,163 @@
-// TEMPORARY placeholder, replaced by the real implementation.
 #include "canvas/canvas.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "canvas/safe_file.h"
+
 namespace zelvar {
-Canvas::Canvas() { Resize(1024, 768); }
-Status Canvas::Resize(int w, int h) {
-  width_ = w;
-  height_ = h;
-  stride_ = (3 * static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
-  pixels_.assign(stride_ * h, 0);
+namespace {
+
+// Uninitialised memory: every caller paints the picture right after sizing
+// it, so clearing it first would touch a large picture's bytes twice.
+std::unique_ptr<std::uint8_t[]> HeapPixels(std::size_t bytes) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
+}
+
+// Sizes of the two BMP headers.
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kInfoHeaderBytes = 40;
+constexpr std::size_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
+// 96 dots per inch in the format's unit, pixels per metre.
+constexpr std::uint32_t kPixelsPerMetre = 3780;
+
+void PutLe16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void PutLe32(std::uint8_t* p, std::uint32_t v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}
+
+}  // namespace
+
+Canvas::Canvas() : Canvas(HeapPixels) {}
+
+Canvas::Canvas(PixelAllocator allocate) : allocate_(allocate) {
+  // The starting picture is black, and the padding is zero with it. A
+  // failure here leaves a 0 x 0 canvas whose operations all do nothing; the
+  // next Resize reports the memory problem.
+  if (Resize(1024, 768).ok()) {
+    std::memset(pixels_.get(), 0, stride_ * static_cast<std::size_t>(height_));
+  }
+}
+
+Canvas::Canvas(const Canvas& other)
+    : allocate_(other.allocate_),
+      width_(other.width_),
+      height_(other.height_),
+      stride_(other.stride_) {
+  const std::size_t bytes = stride_ * static_cast<std::size_t>(height_);
+  if (other.pixels_) {
+    pixels_.reset(new std::uint8_t[bytes]);
+    std::memcpy(pixels_.get(), other.pixels_.get(), bytes);
+  }
+}
+
+Canvas& Canvas::operator=(const Canvas& other) {
+  if (this != &other) *this = Canvas(other);
+  return *this;
+}
+
+Status Canvas::Resize(int width, int height) {
+  if (width < 1 || width > kMaxCanvasSide || height < 1 || height > kMaxCanvasSide) {
+    return Status::Error("picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                         " is out of range: each side must be 1 to " +
+                         std::to_string(kMaxCanvasSide) + " pixels");
+  }
+  const std::size_t stride = CanvasStride(width);
+  const std::size_t bytes = stride * static_cast<std::size_t>(height);
+  // The same number of bytes (the same size again, every run at the same
+  // picture size) keeps the memory; otherwise the new block is had before
+  // the old one goes, so a failure leaves the canvas as it was.
+  if (!pixels_ || bytes != stride_ * static_cast<std::size_t>(height_)) {
+    std::unique_ptr<std::uint8_t[]> fresh = allocate_(bytes);
+    if (!fresh) {
+      const std::size_t mib = (bytes + (std::size_t{1} << 20) - 1) >> 20;
+      return Status::Error("picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels needs " + std::to_string(mib) + " MiB: not enough memory");
+    }
+    pixels_ = std::move(fresh);
+  }
+  width_ = width;
+  height_ = height;
+  stride_ = stride;
+  // The bytes that pad each row to 4 are written to the file as they stand;
+  // the format wants them zero, and no drawing operation touches them.
+  const std::size_t used = 3 * static_cast<std::size_t>(width);
+  if (used != stride) {
+    for (int y = 0; y < height; ++y) {
+      std::memset(&pixels_[static_cast<std::size_t>(y) * stride + used], 0, stride - used);
+    }
+  }
   return Status::Ok();
 }
-void Canvas::FillBox(int, int, int, int, PackedColor) {}
+
+void Canvas::FillBox(int x1, int y1, int x2, int y2, PackedColor color) {
+  const int left = std::clamp(std::min(x1, x2), 0, width_);
+  const int right = std::clamp(std::max(x1, x2), 0, width_);
+  const int top = std::clamp(std::min(y1, y2), 0, height_);
+  const int bottom = std::clamp(std::max(y1, y2), 0, height_);
+  if (left >= right || top >= bottom) return;
+
+  // Paint one row of the box pixel by pixel, then copy it to the others.
+  const std::size_t start = 3 * static_cast<std::size_t>(left);
+  const std::size_t span = 3 * static_cast<std::size_t>(right - left);
+  std::uint8_t* first = &pixels_[static_cast<std::size_t>(top) * stride_ + start];
+  for (std::size_t i = 0; i < span; i += 3) {
+    first[i] = static_cast<std::uint8_t>(BlueOf(color));
+    first[i + 1] = static_cast<std::uint8_t>(GreenOf(color));
+    first[i + 2] = static_cast<std::uint8_t>(RedOf(color));
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    std::memcpy(&pixels_[static_cast<std::size_t>(y) * stride_ + start], first, span);
+  }
+}
+
 PackedColor Canvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-  const std::uint8_t* p = &pixels_[y * stride_ + 3 * x];
+  const std::uint8_t* p =
+      &pixels_[static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x)];
   return PackColor(p[2], p[1], p[0]);
 }
-Status Canvas::SaveBmp(const std::string&) const { return Status::Error("not yet"); }
+
+Status Canvas::SaveBmp(const std::string& path) const {
+  // The largest canvas (32768 x 32768) has 3 GiB of rows, so every size
+  // fits the format's 32-bit fields.
+  const std::size_t imageBytes = stride_ * static_cast<std::size_t>(height_);
+  std::uint8_t header[kHeaderBytes] = {};
+  header[0] = 'B';
+  header[1] = 'M';
+  PutLe32(header + 2, static_cast<std::uint32_t>(kHeaderBytes + imageBytes));  // file size
+  PutLe32(header + 10, kHeaderBytes);                                          // pixel offset
+  std::uint8_t* info = header + kFileHeaderBytes;
+  PutLe32(info + 0, kInfoHeaderBytes);
+  PutLe32(info + 4, static_cast<std::uint32_t>(width_));
+  PutLe32(info + 8, static_cast<std::uint32_t>(height_));  // positive: bottom row first
+  PutLe16(info + 12, 1);                                   // planes
+  PutLe16(info + 14, 24);                                  // bits per pixel
+  PutLe32(info + 16, 0);                                   // BI_RGB, uncompressed
+  PutLe32(info + 20, static_cast<std::uint32_t>(imageBytes));
+  PutLe32(info + 24, kPixelsPerMetre);
+  PutLe32(info + 28, kPixelsPerMetre);
+  // Colours used and important colours stay 0: no palette.
+
+  try {
+    // The header, then the rows straight from memory, bottom row first.
+    std::vector<ByteRange> pieces;
+    pieces.reserve(static_cast<std::size_t>(height_) + 1);
+    pieces.push_back({header, kHeaderBytes});
+    for (int y = height_ - 1; y >= 0; --y) {
+      pieces.push_back({&pixels_[static_cast<std::size_t>(y) * stride_], stride_});
+    }
+    return ReplaceFile(path, pieces);
+  } catch (const std::bad_alloc&) {
+    return Status::Error(FileErrorText(path, ENOMEM));
+  }
+}
+
 }  // namespace zelvar

@@ -1,40 +1,62 @@
 // Canvas: the picture that a run paints, and its BMP file.
 //
 // The image is kept as 24-bit B,G,R triples, rows top to bottom, each row
-// padded to a multiple of 4 bytes: the pixel layout of a 24-bit BMP row, so
-// SaveBmp streams the rows straight from memory (bottom row first) without a
-// second copy of the picture, and a display can wrap the same memory.
+// padded with zero bytes to a multiple of 4 bytes: the pixel layout of a
+// 24-bit BMP row, so SaveBmp streams the rows straight from memory (bottom
+// row first) without a second copy of the picture, and a display can wrap
+// the same memory (QImage::Format_BGR888 with bytesPerLine = stride()).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/settings.h"
 #include "core/status.h"
 
 namespace zelvar {
 
+/// Obtains `bytes` of uninitialised pixel memory (allocated with new[]), or
+/// returns nullptr when it cannot. The default asks the heap without
+/// throwing; tests substitute one that fails or hands out dirty memory.
+using PixelAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);
+
+/// The largest width and height a canvas takes.
+inline constexpr int kMaxCanvasSide = 32768;
+
 class Canvas {
  public:
   /// 1024 x 768, every pixel black.
   Canvas();
+  /// As Canvas(), with pixel memory from `allocate` (for tests).
+  explicit Canvas(PixelAllocator allocate);
 
-  /// The canvas takes this size (1 to 32768 on each axis). The content is
-  /// undefined until the next FillBox. Fails, leaving the canvas as it was,
-  /// when the size is out of range or the memory cannot be had.
+  /// A deep copy of the picture (it throws std::bad_alloc, as copying any
+  /// container does, when the memory cannot be had).
+  Canvas(const Canvas& other);
+  Canvas& operator=(const Canvas& other);
+  Canvas(Canvas&& other) noexcept = default;
+  Canvas& operator=(Canvas&& other) noexcept = default;
+  ~Canvas() = default;
+
+  /// The canvas takes this size (1 to 32768 on each axis). The pixel content
+  /// is undefined until the next FillBox (the row padding is zero). Fails,
+  /// leaving the canvas as it was, when the size is out of range or the
+  /// memory cannot be had; the message says which.
   Status Resize(int width, int height);
 
   /// Every pixel with x1 <= x < x2 and y1 <= y < y2 (corners in either
-  /// order), clipped to the canvas, takes the colour.
+  /// order), clipped to the canvas, takes the colour. (0, 0, width, height)
+  /// fills the whole canvas.
   void FillBox(int x1, int y1, int x2, int y2, PackedColor color);
 
   /// Pixel (x, y) takes the colour; a position outside the canvas changes
   /// nothing.
   void SetPixel(int x, int y, PackedColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint8_t* p = &pixels_[static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x)];
+    std::uint8_t* p =
+        &pixels_[static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x)];
     p[0] = static_cast<std::uint8_t>(BlueOf(color));
     p[1] = static_cast<std::uint8_t>(GreenOf(color));
     p[2] = static_cast<std::uint8_t>(RedOf(color));
@@ -44,24 +66,35 @@ class Canvas {
   PackedColor Pixel(int x, int y) const;
 
   /// Writes the image as a 24-bit Windows BMP. The path is used unchanged
-  /// (relative to the current directory). An existing regular file is
-  /// replaced atomically (a temporary file beside it, then a rename), so a
-  /// failed save leaves the old file as it was and no temporary file behind.
-  /// A name that exists but is not a regular file is refused.
+  /// (relative to the current directory); no extension is added. The file is
+  /// written beside the target under a temporary name, flushed to disk and
+  /// renamed over the target, so a failed save leaves an existing file as it
+  /// was and no temporary file behind. An existing file keeps its permission
+  /// bits; a symbolic link is followed and the file it names is replaced. A
+  /// name that exists but is not a regular file (a directory, FIFO, device
+  /// or socket) is refused. Every failure message names `path` and the
+  /// reason. Never throws.
   Status SaveBmp(const std::string& path) const;
 
   int width() const { return width_; }
   int height() const { return height_; }
   /// Bytes from one row to the next (3 * width rounded up to 4).
   std::size_t stride() const { return stride_; }
-  /// Row 0 (the top row) first; B, G, R per pixel.
-  const std::uint8_t* data() const { return pixels_.data(); }
+  /// Row 0 (the top row) first; B, G, R per pixel; stride() * height() bytes.
+  const std::uint8_t* data() const { return pixels_.get(); }
 
  private:
+  PixelAllocator allocate_;
   int width_ = 0;
   int height_ = 0;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  /// stride_ * height_ bytes.
+  std::unique_ptr<std::uint8_t[]> pixels_;
 };
+
+/// Bytes from one row to the next for a picture `width` pixels wide.
+inline std::size_t CanvasStride(int width) {
+  return (3 * static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+}
 
 }  // namespace zelvar
