@@ -1,0 +1,72 @@
+// TerminalHost: the render run's platform for zelvar-render. There is no
+// window: the client size and canvas updates are ignored, the progress
+// caption becomes a one-line progress bar on a terminal, and the run goes on
+// until its last column.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "core/render_run.h"
+
+namespace zelvar::cli {
+
+class TerminalHost : public RenderHost {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  /// Shortest time between two redraws of the progress line.
+  static constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+  /// progress: the stream the progress line goes to, or nullptr to show
+  /// none. clock: the time source of the redraw throttle (tests pass a fake).
+  explicit TerminalHost(std::ostream* progress, Clock clock = std::chrono::steady_clock::now);
+
+  /// Remembers the caption; it is drawn by the next ProcessEvents that the
+  /// throttle allows, so a run of many narrow columns does not flood the
+  /// terminal.
+  void SetCaption(const std::string& text) override;
+  void SetClientSize(int, int) override {}
+  void CanvasChanged(int, int, int, int) override {}
+  /// Redraws the progress line when it changed and at least kRedrawInterval
+  /// has passed since the last redraw. Always returns true: nothing ends a
+  /// command-line run early.
+  bool ProcessEvents() override;
+  /// The local time of day from the system clock.
+  double TimeOfDay() override;
+  void Beep() override {}
+
+  /// Draws the last caption (so the line ends at its final percentage) and
+  /// ends the line. Does nothing when no caption was ever set.
+  void Finish();
+
+  /// The number of times the progress line has been drawn.
+  int redraws() const { return redraws_; }
+
+ private:
+  void Draw();
+
+  std::ostream* progress_;
+  Clock clock_;
+  std::string caption_;
+  bool captionPending_ = false;
+  bool drawnOnce_ = false;
+  std::chrono::steady_clock::time_point lastDraw_{};
+  std::size_t lastLength_ = 0;
+  int redraws_ = 0;
+};
+
+/// The progress line for a caption such as "Zelvar  42% 0:00:03": a carriage
+/// return, a bar of kBarWidth cells filled to the percentage, and the
+/// caption's percentage and elapsed time: "\r[########        ]  42% 0:00:03".
+std::string ProgressLine(const std::string& caption);
+
+/// Cells of the progress bar.
+inline constexpr int kBarWidth = 40;
+
+/// The local time of day now, as a fraction of a day (0 midnight, 0.5 noon).
+double LocalTimeOfDay();
+
+}  // namespace zelvar::cli
