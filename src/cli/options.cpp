@@ -109,8 +109,8 @@ std::optional<UsageError> ReadBackground(const std::string& text, RenderSettings
   return std::nullopt;
 }
 
-// Turns the collected texts into options; the first wrong value, in the
-// order of the help text, is reported.
+// Turns the collected texts into options, all but the output file; the
+// first wrong value, in the order of the help text, is reported.
 std::optional<UsageError> Convert(const CLI::App& app, const RawOptions& raw, RenderOptions* out) {
   RenderSettings& s = out->settings;
   auto given = [&app](const char* name) { return app.count(name) > 0; };
@@ -149,10 +149,20 @@ std::optional<UsageError> Convert(const CLI::App& app, const RawOptions& raw, Re
       return UsageError{"--kernel: must be plain or fast, got " + Quoted(raw.kernel)};
     }
   }
-  if (!given("--output")) return UsageError{"-o/--output: the picture file to write is required"};
+  out->quiet = raw.quiet;
+  return std::nullopt;
+}
+
+// The output file, checked last: a wrong value or a stray argument explains
+// a missing -o better than "required" does ("--power -o x.bmp" takes "-o"
+// as the power).
+std::optional<UsageError> ConvertOutput(const CLI::App& app, const RawOptions& raw,
+                                        RenderOptions* out) {
+  if (app.count("--output") == 0) {
+    return UsageError{"-o/--output: the picture file to write is required"};
+  }
   if (raw.output.empty()) return UsageError{"-o/--output: the file name is empty"};
   out->outputFile = raw.output;
-  out->quiet = raw.quiet;
   return std::nullopt;
 }
 
@@ -272,12 +282,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return UsageFailure(Reworded(e));
     }
 
+    ParseResult result;
+    if (std::optional<UsageError> e = Convert(app, raw, &result.options)) {
+      return UsageFailure(e->message);
+    }
     if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
       return UsageFailure("unknown option or extra argument: " + Quoted(extra.front()));
     }
-
-    ParseResult result;
-    if (std::optional<UsageError> e = Convert(app, raw, &result.options)) {
+    if (std::optional<UsageError> e = ConvertOutput(app, raw, &result.options)) {
       return UsageFailure(e->message);
     }
     result.action = ParseResult::Action::kRender;

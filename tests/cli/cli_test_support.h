@@ -1,0 +1,161 @@
+// What the command-line renderer's tests share: a scratch directory, the
+// built zelvar-render run as a child process with its output captured, and
+// the reference picture made by calling the core directly.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "core/color_table.h"
+#include "core/scan.h"
+#include "core/settings.h"
+
+namespace zelvar::testing {
+
+/// A fresh empty directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = ::testing::TempDir() + "zelvar-cli-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << errno;
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The names in the directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// How a run of the binary ended.
+struct ProcessResult {
+  int exitCode = -1;  ///< -1 when it did not exit normally
+  std::string out;    ///< standard output
+  std::string err;    ///< standard error
+};
+
+/// Runs zelvar-render with `args` in directory `dir`. Standard output and
+/// error go to files (so neither is a terminal) unless `errOnTerminal`, in
+/// which case standard error is a pseudo-terminal whose output is collected.
+inline ProcessResult RunRenderBinary(const std::string& dir, const std::vector<std::string>& args,
+                                     bool errOnTerminal = false) {
+  ProcessResult result;
+  const std::string outPath =
+      dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
+  const std::string errPath =
+      dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
+  int master = -1, slave = -1;
+  if (errOnTerminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty failed";
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Child: only async-signal-safe calls until exec.
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err =
+        errOnTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) ::_exit(126);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (master >= 0) ::close(master);
+    std::vector<char*> argv;
+    std::string program = ZELVAR_RENDER_BIN;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
+  if (errOnTerminal) {
+    ::close(slave);
+    // Read until the child's side closes (EIO on Linux), then reap it.
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) {
+        result.err.append(buf, static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;
+      }
+    }
+    ::close(master);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  result.out = ReadFile(outPath);
+  if (!errOnTerminal) result.err = ReadFile(errPath);
+  std::remove(outPath.c_str());
+  std::remove(errPath.c_str());
+  return result;
+}
+
+/// The colour data file kept with these tests.
+inline std::string FixtureColors() {
+  return std::string(ZELVAR_SOURCE_DIR) + "/tests/data/cli/COLOR.DAT";
+}
+
+/// The picture a render with these settings must give, made with the core's
+/// own steps: size, background fill, colour table, the plain reference scan.
+inline Canvas ReferencePicture(const RenderSettings& s) {
+  Canvas canvas;
+  EXPECT_TRUE(canvas.Resize(s.ScreenWidth, s.ScreenHeight).ok());
+  canvas.FillBox(0, 0, s.ScreenWidth, s.ScreenHeight, EffectiveBackground(s));
+  ColorTable table{};
+  const Status built = BuildColorTable(s, table);
+  EXPECT_TRUE(built.ok()) << built.message();
+  ScanState state;
+  ScanPlane(s, table, canvas, state, [](int) { return true; });
+  return canvas;
+}
+
+}  // namespace zelvar::testing
