@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 
 #include "cli/terminal_host.h"
 #include "core/render_run.h"
@@ -31,16 +30,16 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
   };
   if (Status s = CheckOutputPath(options.outputFile); !s.ok()) return fail(s);
 
-  // The program's shared values live on the heap: the colour table and the
-  // scan state are small, but nothing here needs them on the stack.
-  auto program = std::make_unique<ProgramState>();
-  program->settings = options.settings;
+  // The whole picture is rendered before the file is touched: a failure
+  // on the way (colour data file, memory) leaves any existing file alone.
+  ProgramState program;
+  program.settings = options.settings;
   TerminalHost host(progress);
-  const RunResult run = RenderRun(*program, host, options.scan);
+  const RunResult run = RenderRun(program, host, options.scan);
   host.Finish();
   if (run.outcome == RunOutcome::kFailed) return fail(run.status);
 
-  if (Status s = program->canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);
+  if (Status s = program.canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);
   return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,8 +77,10 @@ struct ProcessResult {
 /// Runs zelvar-render with `args` in directory `dir`. Standard output and
 /// error go to files (so neither is a terminal) unless `errOnTerminal`, in
 /// which case standard error is a pseudo-terminal whose output is collected.
+/// A non-zero addressSpaceLimit caps the child's address space (bytes), to
+/// make large allocations fail.
 inline ProcessResult RunRenderBinary(const std::string& dir, const std::vector<std::string>& args,
-                                     bool errOnTerminal = false) {
+                                     bool errOnTerminal = false, rlim_t addressSpaceLimit = 0) {
   ProcessResult result;
   const std::string outPath =
       dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
@@ -92,6 +95,10 @@ inline ProcessResult RunRenderBinary(const std::string& dir, const std::vector<s
   if (pid == 0) {
     // Child: only async-signal-safe calls until exec.
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (addressSpaceLimit != 0) {
+      const struct rlimit limit = {addressSpaceLimit, addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err =
         errOnTerminal ? slave : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

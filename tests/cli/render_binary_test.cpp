@@ -125,6 +125,26 @@ TEST(RenderBinary, UnwritableOutputFailsBeforeRendering) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain-file"});
 }
 
+TEST(RenderBinary, CanvasTooBigForMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and AddressSanitizer's shadow memory do not mix";
+#endif
+  ScratchDir dir;
+  const std::string precious = "old picture";
+  WriteFile(dir / "big.bmp", precious);
+  // 32768 x 32768 needs 3 GiB; the process may have 1 GiB.
+  const ProcessResult r =
+      RunRenderBinary(dir.path(), {"--mono", "--size", "32768x32768", "-o", "big.bmp"},
+                      /*errOnTerminal=*/false, rlim_t{1} << 30);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("zelvar-render: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("32768 x 32768"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir / "big.bmp"), precious);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"big.bmp"});
+}
+
 TEST(RenderBinary, ColourRenderMatchesTheCore) {
   ScratchDir dir;
   const ProcessResult r = RunRenderBinary(
