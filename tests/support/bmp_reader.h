@@ -23,7 +23,9 @@ struct BmpImage {
 inline std::uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t Le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 /// Reads the file; on failure returns false and says why in *error.
 inline bool ReadBmp(const std::string& path, BmpImage* out, std::string* error) {
@@ -32,7 +34,8 @@ inline bool ReadBmp(const std::string& path, BmpImage* out, std::string* error) 
     *error = path + ": cannot open";
     return false;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
     *error = path + ": not a BMP file";
     return false;
