@@ -1,0 +1,14 @@
+# End-to-end test: the built window driven as a user drives it, on a private
+# Xvfb display with openbox, its saved pictures compared with zelvar-render.
+# Run it alone with: ctest --test-dir BUILD -L e2e --output-on-failure
+# Screenshots: $ZELVAR_E2E_LOG, or build/e2e-logs in the source tree.
+if(ZELVAR_BUILD_GUI AND TARGET zelvar AND TARGET zelvar-render)
+  add_test(NAME e2e_user_session
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/user_session.sh
+      --zelvar $<TARGET_FILE:zelvar>
+      --render $<TARGET_FILE:zelvar-render>
+      --colors ${PROJECT_SOURCE_DIR}/data/COLOR.DAT)
+  set_tests_properties(e2e_user_session PROPERTIES
+    LABELS e2e
+    TIMEOUT 900)
+endif()

@@ -1,0 +1,338 @@
+#!/usr/bin/env bash
+# End-to-end test: Zelvar used as a user uses it, on a real X server.
+#
+# Starts Xvfb and openbox, starts the built window in a fresh working folder
+# that holds a copy of the shipped COLOR.DAT, and drives it only with what a
+# user has: access keys, typing, Tab, Enter, Esc, Alt+F4 and mouse clicks on
+# the dialog controls. The pictures it saves are compared pixel for pixel
+# with zelvar-render for the same settings.
+#
+#   user_session.sh --zelvar PATH --render PATH --colors PATH/COLOR.DAT
+#
+# Screenshots of every step, the caption log and the program's output go to
+# $ZELVAR_E2E_LOG (default: build/e2e-logs in the source tree).
+set -euo pipefail
+
+zelvar="" render="" colors=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --zelvar) zelvar=$2; shift 2 ;;
+    --render) render=$2; shift 2 ;;
+    --colors) colors=$2; shift 2 ;;
+    *) echo "usage: $0 --zelvar PATH --render PATH --colors COLOR.DAT" >&2; exit 2 ;;
+  esac
+done
+for f in "$zelvar" "$render" "$colors"; do
+  if [ -z "$f" ] || [ ! -e "$f" ]; then
+    echo "missing or not found: '$f'" >&2
+    exit 2
+  fi
+done
+zelvar=$(realpath "$zelvar")
+render=$(realpath "$render")
+colors=$(realpath "$colors")
+
+for tool in Xvfb openbox xdpyinfo xprop xdotool import identify compare convert cmp; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+done
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+log=${ZELVAR_E2E_LOG:-$repo/build/e2e-logs}
+mkdir -p "$log"
+log=$(realpath "$log")
+rm -f "$log"/[0-9][0-9]-*.png "$log"/captions-*.txt "$log"/*.log "$log"/*.bmp
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/zelvar-e2e.XXXXXX")
+work=$tmp/work
+mkdir -p "$work" "$tmp/home" "$tmp/runtime"
+chmod 700 "$tmp/runtime"
+cp "$colors" "$work/COLOR.DAT"
+
+xvfb_pid="" wm_pid="" app_pid="" spy_pid=""
+shot_no=0
+
+stop() {  # stop PID: ends one process we started and reaps it
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+  local status=$?
+  set +e
+  if [ $status -ne 0 ] && [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    import -silent -window root "$log/99-failure.png" 2>/dev/null
+  fi
+  stop "$spy_pid"
+  stop "$app_pid"
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  if [ $status -ne 0 ]; then
+    cp "$work"/*.bmp "$tmp"/*.bmp "$log"/ 2>/dev/null
+    echo "e2e: FAILED (status $status); screenshots and logs in $log" >&2
+  else
+    echo "e2e: screenshots and logs in $log"
+  fi
+  rm -rf "$tmp"
+  exit $status
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+say() { echo "e2e: $*"; }
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+
+shot() {  # shot NAME: screenshot of the whole screen into the log folder
+  shot_no=$((shot_no + 1))
+  local file
+  file=$(printf '%s/%02d-%s.png' "$log" "$shot_no" "$1")
+  import -silent -window root "$file" || fail "screenshot $file"
+}
+
+# wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+  local limit=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out after ${limit}s waiting for $what"
+    sleep 0.1
+  done
+}
+
+# ---------------------------------------------------------------- X server
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/display" >"$log/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_known() { [ -s "$tmp/display" ] && grep -q '^[0-9][0-9]*$' "$tmp/display"; }
+wait_until 20 "Xvfb to choose a display" display_known
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
+wait_until 20 "Xvfb on $DISPLAY to answer" xdpyinfo >/dev/null 2>&1
+say "Xvfb on $DISPLAY"
+
+export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/home/.config
+export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
+
+openbox --sm-disable >"$log/openbox.log" 2>&1 &
+wm_pid=$!
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 20 "openbox" wm_ready
+
+# ---------------------------------------------------------------- helpers
+# find_window REGEX: the id of the visible window whose caption matches.
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
+window_shown() { [ -n "$(find_window "$1")" ]; }
+window_gone() { [ -z "$(find_window "$1")" ]; }
+wait_window() {  # wait_window REGEX WHAT: waits for it, prints its id
+  wait_until 20 "$2" window_shown "$1"
+  find_window "$1"
+}
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+focus() {  # focus WINDOW: makes it the active window, as a click on it would
+  if ! is_active "$1"; then
+    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+  fi
+  wait_until 10 "window $1 to become active" is_active "$1"
+}
+keys() { xdotool key --clearmodifiers --delay 60 "$@"; }
+typed() { xdotool type --clearmodifiers --delay 30 -- "$1"; }
+# click WINDOW X Y: left click at pixel (X, Y) of the window's client area.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.1; }
+app_alive() { kill -0 "$app_pid" 2>/dev/null; }
+app_gone() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+start_zelvar() {  # start_zelvar SESSION: starts the window in the working folder
+  (cd "$work" && exec "$zelvar") >"$log/zelvar-$1.log" 2>&1 &
+  app_pid=$!
+  main=$(wait_window '^Zelvar$' 'the main window "Zelvar"')
+  app_alive || fail "zelvar exited at start"
+  # Every caption the main window shows, one line each, in order.
+  captions=$log/captions-$1.txt
+  xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
+  spy_pid=$!
+  focus "$main"
+}
+
+end_session() {  # the program has ended: reap it and the caption watcher
+  local status=0
+  wait "$app_pid" 2>/dev/null || status=$?
+  app_pid=""
+  stop "$spy_pid"
+  spy_pid=""
+  [ $status -lt 128 ] || fail "zelvar died from signal $((status - 128))"
+}
+
+caption() { xdotool getwindowname "$main" 2>/dev/null; }
+
+# run_picture NAME: "Run(&R)", then waits until the caption reads 100 % for
+# this run (a caption logged after the key press), up to 3 minutes.
+run_picture() {
+  local before
+  before=$(wc -l <"$captions")
+  focus "$main"
+  keys alt+r
+  run_done() { tail -n +"$((before + 1))" "$captions" | grep -q '"Zelvar 100% '; }
+  wait_until 180 "the caption to read 100 % ($1)" run_done
+  local last
+  last=$(caption)
+  [[ "$last" =~ ^Zelvar\ 100%\ [0-9]+:[0-9]{2}:[0-9]{2}$ ]] ||
+    fail "caption after the run is '$last', expected 'Zelvar 100% H:MM:SS'"
+  say "run '$1' done: caption '$last'"
+  shot "run-$1"
+}
+
+# save_picture FILE: "Save(&S)", types FILE into the name box, Enter.
+save_picture() {
+  focus "$main"
+  keys alt+f s
+  local dlg
+  dlg=$(wait_window '^Save$' 'the "Save" dialog')
+  focus "$dlg"
+  shot "save-dialog-$1"
+  keys ctrl+a
+  typed "$1"
+  keys Return
+  wait_until 20 'the "Save" dialog to close after Enter' window_gone '^Save$'
+  saved() { [ -s "$work/$1" ]; }
+  wait_until 20 "the file $1" saved "$1"
+  app_alive || fail "zelvar ended while saving $1"
+}
+
+# same_picture GUI.bmp REFERENCE.bmp WIDTH HEIGHT
+same_picture() {
+  local size
+  size=$(identify -format '%w %h' "$1") || fail "$1 is not a picture"
+  [ "$size" = "$3 $4" ] || fail "$1 is $size pixels, expected $3 $4"
+  if cmp -s "$1" "$2"; then
+    say "$(basename "$1") is byte for byte the zelvar-render picture"
+    return 0
+  fi
+  local differ
+  differ=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  [ "$differ" = "0" ] ||
+    fail "$(basename "$1") differs from zelvar-render's picture in $differ pixels"
+  say "$(basename "$1") has the same pixels as the zelvar-render picture (the files differ)"
+}
+
+pixel() {  # pixel FILE X Y: "R,G,B"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# ================================================================ session 1
+say "session 1: start"
+start_zelvar 1
+shot start
+
+# "Version(&V)" opens "Version information"; Enter presses its OK button.
+keys alt+h v
+dlg=$(wait_window '^Version information$' 'the "Version information" dialog')
+focus "$dlg"
+shot version-dialog
+keys Return
+wait_until 20 'the version dialog to close on Enter' window_gone '^Version information$'
+app_alive || fail "zelvar ended after the version dialog"
+
+# Its close box (Alt+F4 through the window manager) only closes the dialog.
+focus "$main"
+keys alt+h v
+dlg=$(wait_window '^Version information$' 'the "Version information" dialog (again)')
+focus "$dlg"
+keys alt+F4
+wait_until 20 'the version dialog to close on Alt+F4' window_gone '^Version information$'
+sleep 0.5
+app_alive || fail "closing the version dialog from its title bar ended zelvar"
+window_shown '^Zelvar$' || fail "the main window is gone after closing the version dialog"
+shot version-closed
+say "version dialog: Enter and Alt+F4 close it, the program goes on"
+
+# Run with the defaults: the colour data file in the working folder,
+# 1024 x 768, z^2 + C, 512 repetitions.
+run_picture default
+save_picture default.bmp
+"$render" -q --threads 2 --real=-1.255,-1.253 --imag=0.0237,0.0257 --power 2 \
+  --max-repeat 511 --size 1024x768 --colors "$work/COLOR.DAT" -o "$tmp/ref-default.bmp" ||
+  fail "zelvar-render failed for the default picture"
+same_picture "$work/default.bmp" "$tmp/ref-default.bmp" 1024 768
+
+# Esc closes the save dialog without saving; the program goes on.
+focus "$main"
+keys alt+f s
+dlg=$(wait_window '^Save$' 'the "Save" dialog')
+focus "$dlg"
+keys ctrl+a
+typed not-saved.bmp
+keys Escape
+wait_until 20 'the "Save" dialog to close on Esc' window_gone '^Save$'
+sleep 0.3
+[ ! -e "$work/not-saved.bmp" ] || fail "Esc in the save dialog saved the picture"
+app_alive || fail "Esc in the save dialog ended zelvar"
+
+# "Set(&O)": the whole set for z^3 + C at 640 x 480, black-and-white on a grey
+# background of 64.
+focus "$main"
+keys alt+o
+dlg=$(wait_window '^Coordinate setting$' 'the "Coordinate setting" dialog')
+focus "$dlg"
+shot set-dialog-opened
+# The focus starts in the real start box; Tab goes on through the other three
+# coordinate boxes.
+keys ctrl+a; typed "-2.5"
+keys Tab ctrl+a; typed "1.5"
+keys Tab ctrl+a; typed "-1.5"
+keys Tab ctrl+a; typed "1.5"
+click "$dlg" 302 110   # opt3jyou "z^3 + C"
+click "$dlg" 214 168   # opt640 "640x480" (in picSize at 3000, 2400)
+click "$dlg" 326 216   # chkMono "B/W"
+click "$dlg" 228 249   # txtbcr
+keys ctrl+a; typed "64"
+shot set-dialog-filled
+click "$dlg" 344 284   # Command1 "Set"
+wait_until 20 'the "Coordinate setting" dialog to close on "Set"' window_gone '^Coordinate setting$'
+app_alive || fail "zelvar ended after the coordinate dialog"
+
+run_picture cubic-bw
+width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
+[ "$width" = 640 ] || fail "after a 640 x 480 run the main window is $width pixels wide"
+save_picture cubic-bw.bmp
+"$render" -q --threads 2 --real=-2.5,1.5 --imag=-1.5,1.5 --power 3 --max-repeat 511 \
+  --size 640x480 --mono --background 64,0,0 -o "$tmp/ref-cubic-bw.bmp" ||
+  fail "zelvar-render failed for the z^3 picture"
+same_picture "$work/cubic-bw.bmp" "$tmp/ref-cubic-bw.bmp" 640 480
+# C = 0 (column 400, row 240) never escapes and keeps the grey background.
+[ "$(pixel "$work/cubic-bw.bmp" 400 240)" = "64,64,64" ] ||
+  fail "the point C = 0 is $(pixel "$work/cubic-bw.bmp" 400 240), expected the background 64,64,64"
+
+# "End(&X)" ends the program.
+focus "$main"
+keys alt+f x
+wait_until 20 'zelvar to end after "End(&X)"' app_gone
+end_session
+window_gone '^Zelvar' || fail "a Zelvar window is still shown after End"
+shot ended
+say "session 1: End(&X) ended the program"
+
+# ================================================================ session 2
+# Closing the save dialog from its title bar ends the program, saving nothing.
+say "session 2: start"
+start_zelvar 2
+keys alt+f s
+dlg=$(wait_window '^Save$' 'the "Save" dialog')
+focus "$dlg"
+keys ctrl+a
+typed closed.bmp
+shot save-dialog-before-alt-f4
+keys alt+F4
+wait_until 20 'zelvar to end when the save dialog is closed from its title bar' app_gone
+end_session
+[ ! -e "$work/closed.bmp" ] || fail "closing the save dialog from its title bar saved the picture"
+shot save-dialog-closed
+say "session 2: the save dialog's close box ended the program"
+
+say "PASS"
