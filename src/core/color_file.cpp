@@ -1,0 +1,172 @@
+#include "core/color_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace zelvar {
+
+ColorFieldSplitter::ColorFieldSplitter(int wanted)
+    : wanted_(wanted > 0 ? static_cast<std::size_t>(wanted) : 0) {
+  fields_.reserve(wanted_);
+}
+
+std::size_t ColorFieldSplitter::Feed(std::string_view bytes) {
+  std::size_t used = 0;
+  while (used < bytes.size() && !done()) Step(bytes[used++]);
+  return used;
+}
+
+void ColorFieldSplitter::Finish() {
+  // At a field start the input ended right after a delimiter: no field.
+  if (!done() && state_ != State::kFieldStart) EndField();
+  state_ = State::kFieldStart;
+}
+
+void ColorFieldSplitter::Keep(char c) {
+  if (c == ' ' || c == '\t' || c == '\n') return;
+  if (current_.size() < kFieldKeep) current_.push_back(c);
+}
+
+void ColorFieldSplitter::EndField() {
+  fields_.push_back(std::move(current_));
+  current_.clear();
+  state_ = State::kFieldStart;
+}
+
+void ColorFieldSplitter::EndLine(char c) {
+  if (state_ != State::kFieldStart || !after_comma_) EndField();
+  // else: "...,\n" — the comma already ended the last field of the line.
+  after_comma_ = false;
+  skip_lf_ = c == '\r';
+}
+
+void ColorFieldSplitter::Step(char c) {
+  if (skip_lf_) {
+    skip_lf_ = false;
+    if (c == '\n') return;  // the LF of a CR LF pair
+  }
+  const bool line_end = c == '\r' || c == '\n';
+  switch (state_) {
+    case State::kFieldStart:
+      if (c == ' ' || c == '\t') return;
+      if (c == ',') {
+        EndField();
+        after_comma_ = true;
+      } else if (line_end) {
+        EndLine(c);
+      } else if (c == '"') {
+        state_ = State::kQuoted;
+      } else {
+        Keep(c);
+        state_ = State::kUnquoted;
+      }
+      return;
+    case State::kUnquoted:
+    case State::kAfterQuote:
+      if (c == ',') {
+        EndField();
+        after_comma_ = true;
+      } else if (line_end) {
+        EndLine(c);
+      } else if (state_ == State::kUnquoted) {
+        Keep(c);
+      }
+      return;
+    case State::kQuoted:
+      if (c == '"') {
+        state_ = State::kAfterQuote;
+      } else {
+        Keep(c);
+      }
+      return;
+  }
+}
+
+std::vector<std::string> SplitColorFields(std::string_view bytes, int wanted) {
+  ColorFieldSplitter splitter(wanted);
+  splitter.Feed(bytes);
+  splitter.Finish();
+  return splitter.fields();
+}
+
+Status ShortColorFileError(const std::string& name, std::size_t found, int wanted) {
+  return Status::Error(name + ": only " + std::to_string(found) + " colour fields, " +
+                       std::to_string(wanted) + " needed");
+}
+
+Status ReadColorFields(std::string_view bytes, const std::string& name, int wanted,
+                       std::vector<std::string>& fields) {
+  fields = SplitColorFields(bytes, wanted);
+  if (wanted > 0 && fields.size() < static_cast<std::size_t>(wanted)) {
+    return ShortColorFileError(name, fields.size(), wanted);
+  }
+  return Status::Ok();
+}
+
+namespace {
+
+// Closes the descriptor on every way out of ReadColorFile.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Status NotRegularError(const std::string& path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return Status::Error(FileErrorText(path, EISDIR));
+  return Status::Error(path + ": not a regular file");
+}
+
+}  // namespace
+
+Status ReadColorFile(const std::string& path, int wanted, std::vector<std::string>& fields) {
+  fields.clear();
+  // A name with a NUL in it would open a different, shorter name.
+  if (path.find('\0') != std::string::npos) return Status::Error(FileErrorText(path, ENOENT));
+
+  // Look before opening, so that a device is never opened at all (opening
+  // some devices does something); check the opened file again in case the
+  // name changed in between. O_NONBLOCK keeps a FIFO without a writer from
+  // blocking the open; it changes nothing for a regular file.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return Status::Error(FileErrorText(path, errno));
+  if (!S_ISREG(info.st_mode)) return NotRegularError(path, info);
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) return Status::Error(FileErrorText(path, errno));
+  if (::fstat(file.get(), &info) != 0) return Status::Error(FileErrorText(path, errno));
+  if (!S_ISREG(info.st_mode)) return NotRegularError(path, info);
+
+  ColorFieldSplitter splitter(wanted);
+  char buffer[16384];
+  while (!splitter.done()) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::Error(FileErrorText(path, errno));
+    }
+    if (n == 0) {
+      splitter.Finish();
+      break;
+    }
+    splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  }
+  fields = splitter.fields();
+  if (wanted > 0 && fields.size() < static_cast<std::size_t>(wanted)) {
+    return ShortColorFileError(path, fields.size(), wanted);
+  }
+  return Status::Ok();
+}
+
+}  // namespace zelvar
