@@ -1,9 +1,154 @@
-// TEMPORARY placeholder, replaced by the real implementation.
 #include "core/fast_scan.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/column_pipeline.h"
+
 namespace zelvar {
-void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
-                   ScanState& state, const ColumnDoneFn& columnDone, int) {
-  ScanPlane(settings, table, canvas, state, columnDone);
+namespace {
+
+// Columns planned at once. A plan's real parts are formed on the calling
+// thread in one go; bounding them keeps a plan cheap to remake when a
+// setting changes mid-scan, at the price of one column computed on the
+// calling thread each time a plan runs out.
+constexpr int kPlanColumns = 4096;
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
+
+// Everything the counts of the current column depend on, read where the
+// plain scan reads it: the shared state and the settings it reads per column.
+struct ColumnKey {
+  double cr;
+  double dx;  // for the real parts of the columns after it
+  double dy;
+  double ims;
+  int rows;
+  int maxRepeat;
+};
+
+ColumnKey CurrentKey(const RenderSettings& settings, const ScanState& s) {
+  return {s.cr, s.dx, s.dy, settings.Ims, std::max(settings.ScreenHeight, 0), settings.MaxRepeat};
+}
+
+// Whether the pipeline's next column, planned with `plannedWith`, is column
+// px as the current values give it. The values are compared bit for bit: a
+// different zero or NaN is a different value. A nested run can move px
+// anywhere, even onto an earlier column with equal values (dx = 0), so px
+// must also be the column the pipeline delivers next.
+bool PlanHolds(const ColumnPlan& plan, const ColumnKey& plannedWith, int next, int px,
+               const ColumnKey& key) {
+  if (px != next || px > plan.lastColumn()) return false;
+  return SameBits(plan.cr[static_cast<std::size_t>(px - plan.firstColumn)], key.cr) &&
+         SameBits(plannedWith.dx, key.dx) && SameBits(plannedWith.dy, key.dy) &&
+         SameBits(plannedWith.ims, key.ims) && plannedWith.rows == key.rows &&
+         plannedWith.maxRepeat == key.maxRepeat;
+}
+
+// The plan of the columns after px (at most kPlanColumns, none past
+// lastColumn), made from the current values exactly as the plain scan would
+// form them: cr by adding dx to the current cr column after column, ci by
+// adding dy to Ims row after row.
+std::shared_ptr<ColumnPlan> MakePlan(int exponent, const ColumnKey& key, int px, int lastColumn) {
+  auto plan = std::make_shared<ColumnPlan>();
+  plan->exponent = exponent;
+  plan->maxRepeat = key.maxRepeat;
+  plan->firstColumn = px + 1;
+  const int columns = std::clamp(lastColumn - px, 0, kPlanColumns);
+  plan->cr.resize(static_cast<std::size_t>(columns));
+  double cr = key.cr;
+  for (double& value : plan->cr) {
+    cr = cr + key.dx;
+    value = cr;
+  }
+  plan->ci.resize(static_cast<std::size_t>(key.rows) + 1);
+  double ci = key.ims;
+  for (double& value : plan->ci) {
+    value = ci;
+    ci = ci + key.dy;
+  }
+  return plan;
+}
+
+}  // namespace
+
+void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
+                   ScanState& s, const ColumnDoneFn& columnDone, const FastScanOptions& options) {
+  // The start of the scan is the plain scan's, value for value.
+  s.dx = (settings.Ree - settings.Res) / settings.ScreenWidth;
+  s.dy = (settings.Ime - settings.Ims) / settings.ScreenHeight;
+  s.cr = settings.Res;
+  const int exponent = settings.Jyou;
+  if (exponent != 2 && exponent != 3 && exponent != 4 && exponent != 6) return;
+
+  const int lastColumn = settings.ScreenWidth - 1;
+  const Kernel kernel = ResolveKernel(options.kernel);
+  int threads = options.threads;
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Declared before the loop so that every return joins the workers.
+  ColumnPipeline pipeline(kernel, threads);
+  std::shared_ptr<const ColumnPlan> plan;
+  ColumnKey plannedWith{};
+  int next = 0;  // the column the pipeline delivers next
+  std::vector<StoredCount> counts;
+
+  // The loop runs on the shared px, as the plain scan's does: a run nested
+  // inside columnDone moves it (and cr, dx, dy), and this scan continues from
+  // there.
+  for (s.px = 0; s.px <= lastColumn; ++s.px) {
+    const ColumnKey key = CurrentKey(settings, s);
+    if (plan && PlanHolds(*plan, plannedWith, next, s.px, key)) {
+      pipeline.Take(s.px, counts);
+      next = s.px + 1;
+    } else {
+      // The workers' columns (if any) were computed with other values. The
+      // workers start over from the next column with the current values
+      // while this thread computes the current column.
+      auto fresh = MakePlan(exponent, key, s.px, lastColumn);
+      plan = fresh;
+      plannedWith = key;
+      next = s.px + 1;
+      pipeline.Start(fresh);
+      counts.resize(static_cast<std::size_t>(key.rows));
+      StoredCount* column = counts.data();
+      ColumnBatch batch;
+      batch.exponent = exponent;
+      batch.maxRepeat = key.maxRepeat;
+      batch.ci = plan->ci.data();  // the current column's rows too
+      batch.rows = key.rows;
+      batch.cr = &key.cr;
+      batch.columns = 1;
+      batch.counts = &column;
+      CountColumns(kernel, batch);
+    }
+
+    // Rows below the canvas (ScreenHeight raised mid-run) are computed like
+    // the others; SetPixel ignores them.
+    for (int py = 0; py < key.rows; ++py) {
+      const int count = counts[static_cast<std::size_t>(py)];
+      if (count >= 0 && count < static_cast<int>(table.size())) {
+        canvas.SetPixel(s.px, py, static_cast<PackedColor>(table[static_cast<std::size_t>(count)]));
+      }
+    }
+    // The shared state ends the column as the plain scan leaves it.
+    s.py = key.rows;
+    s.ci = plan->ci[static_cast<std::size_t>(key.rows)];
+    s.cr = s.cr + s.dx;
+    if (columnDone && !columnDone(s.px)) return;
+  }
+}
+
+void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
+                   ScanState& state, const ColumnDoneFn& columnDone, int threads) {
+  FastScanOptions options;
+  options.threads = threads;
+  ScanPlaneFast(settings, table, canvas, state, columnDone, options);
+}
+
 }  // namespace zelvar

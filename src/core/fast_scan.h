@@ -3,14 +3,30 @@
 // calling thread delivers them in order and calls columnDone after each.
 #pragma once
 
+#include "core/kernels.h"
 #include "core/scan.h"
 
 namespace zelvar {
 
-/// As ScanPlane. threads: worker threads, 0 = one per processor. Settings
-/// that the plain scan reads per column (Ims, ScreenHeight, MaxRepeat) are
-/// checked as each column is delivered; a column computed with values that
-/// have since changed is recomputed. No worker outlives the call.
+struct FastScanOptions {
+  /// Worker threads; 0 or less means one per processor.
+  int threads = 0;
+  /// The column kernel; an unrunnable one falls back to the best.
+  Kernel kernel = Kernel::kBest;
+};
+
+/// As ScanPlane. Settings that the plain scan reads per column (Ims,
+/// ScreenHeight, MaxRepeat) and the shared state (px, cr, dx, dy) are checked
+/// as each column is delivered; a column computed with values that have
+/// since changed is recomputed, and the workers go on from the new values.
+/// Pixels, the shared state and the calls of columnDone are exactly those of
+/// ScanPlane. No worker outlives the call, whichever way it returns.
+void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
+                   ScanState& state, const ColumnDoneFn& columnDone,
+                   const FastScanOptions& options);
+
+/// As above with the best kernel. threads: worker threads, 0 = one per
+/// processor.
 void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
                    ScanState& state, const ColumnDoneFn& columnDone, int threads = 0);
 

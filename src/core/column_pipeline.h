@@ -1,0 +1,97 @@
+// ColumnPipeline: worker threads that compute the columns of a scan ahead
+// of the thread that paints them, into a bounded ring of count buffers.
+//
+// The painting thread describes the columns to compute with a ColumnPlan
+// (everything a column's counts depend on, fixed when the plan is made) and
+// takes the columns in order. When the values a column depends on change
+// mid-scan, it makes a new plan and restarts the pipeline with it; columns
+// computed for the old plan are thrown away. Workers touch nothing but their
+// plan (immutable, shared) and the ring, which is guarded by one mutex.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/kernels.h"
+
+namespace zelvar {
+
+/// The columns firstColumn .. firstColumn + cr.size() - 1 of a scan, all with
+/// the same rows.
+struct ColumnPlan {
+  int exponent = 2;
+  int maxRepeat = 511;
+  int firstColumn = 0;
+  /// Real part of each column, formed by repeated addition of dx.
+  std::vector<double> cr;
+  /// Imaginary part of rows 0 .. rows, formed by repeated addition of dy
+  /// from Ims; the last one is the value after the column's last row.
+  std::vector<double> ci;
+  int rows() const { return static_cast<int>(ci.size()) - 1; }
+  int columns() const { return static_cast<int>(cr.size()); }
+  int lastColumn() const { return firstColumn + columns() - 1; }
+};
+
+class ColumnPipeline {
+ public:
+  /// No thread starts before the first plan with columns in it. threads is
+  /// at least 1.
+  ColumnPipeline(Kernel kernel, int threads);
+  /// Stops the workers and joins them; a worker in the middle of a batch
+  /// finishes it first.
+  ~ColumnPipeline();
+  ColumnPipeline(const ColumnPipeline&) = delete;
+  ColumnPipeline& operator=(const ColumnPipeline&) = delete;
+
+  /// Drops every column computed or being computed and has the workers
+  /// compute the plan's columns in order. The next Take is of the plan's
+  /// first column.
+  void Start(std::shared_ptr<const ColumnPlan> plan);
+
+  /// Waits for the next column of the current plan (column `column`, which
+  /// must be the one after the last taken) and moves its counts into `out`.
+  void Take(int column, std::vector<StoredCount>& out);
+
+  /// Worker threads running (0 if none could be started: Take then computes
+  /// the column itself).
+  int workers() const { return static_cast<int>(workers_.size()); }
+
+ private:
+  struct Slot {
+    int column = -1;
+    std::uint64_t generation = 0;
+    std::vector<StoredCount> counts;
+  };
+
+  void StartWorkers();
+  void WorkerLoop();
+  bool CanClaim() const;
+
+  const Kernel kernel_;
+  const int threads_;
+  // Columns one worker claims at a time: its lanes then run on from one
+  // column into the next instead of idling at the bottom of each column.
+  const int batch_;
+  // Columns computed ahead at most: bounds the memory to ringSize_ columns.
+  const int ringSize_;
+
+  std::mutex mutex_;
+  std::condition_variable workCv_;   // a worker may claim columns, or stop
+  std::condition_variable readyCv_;  // the column the caller waits for is in
+  std::shared_ptr<const ColumnPlan> plan_;
+  std::uint64_t generation_ = 0;
+  int nextClaim_ = 0;     // first column no worker has claimed
+  int nextTake_ = 0;      // first column the caller has not taken
+  int callerWaits_ = -1;  // the column the caller sleeps on, or -1
+  int idleWorkers_ = 0;   // workers asleep on workCv_
+  bool stop_ = false;
+  std::vector<Slot> ring_;
+  std::vector<std::thread> workers_;
+  bool workersStarted_ = false;
+};
+
+}  // namespace zelvar

@@ -1,0 +1,98 @@
+// The AVX2 kernel: 4 pixels a vector, several vectors in flight. Only this
+// file's kernel functions are compiled for AVX2 (per-function target
+// attributes); the dispatcher calls them only where the processor has AVX2.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "core/kernel_steps.h"
+#include "core/lane_scheduler.h"
+
+#define ZELVAR_AVX2 [[gnu::target("avx2")]]
+
+namespace zelvar::kernel_detail {
+namespace {
+
+// Three vectors cover a step's latency; a fourth would not fit the 16
+// vector registers together with its state.
+constexpr int kVectors = 3;
+constexpr int kWidth = 4;
+// The vector type of the formulas: the intrinsics' own type carries a
+// may_alias attribute that a template argument would drop.
+using Vec = double __attribute__((vector_size(32)));
+using Scheduler = LaneScheduler<kVectors * kWidth>;
+
+template <int N>
+ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
+  Scheduler lanes(batch);
+  Scheduler::Bits reset = lanes.Start();
+  const __m256d four = _mm256_set1_pd(4.0);
+  const __m256d zero = _mm256_setzero_pd();
+  Orbit<Vec> orbit[kVectors];
+#pragma GCC unroll 8
+  for (int v = 0; v < kVectors; ++v) orbit[v] = {zero, zero, zero, zero};
+  std::int64_t step = 0;
+  while (lanes.Busy()) {
+    __m256d cr[kVectors];
+    __m256d ci[kVectors];
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) {
+      // Lanes that took a new pixel (or went idle) start again from z = 0:
+      // spread the lane bits into all-ones 64-bit elements and clear those.
+      const int fresh = static_cast<int>((reset >> (kWidth * v)) & 0xF);
+      if (fresh != 0) {
+        const __m256i bit = _mm256_set_epi64x(8, 4, 2, 1);
+        const __m256d mask = _mm256_castsi256_pd(
+            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(fresh), bit), bit));
+        orbit[v].zr = _mm256_andnot_pd(mask, orbit[v].zr);
+        orbit[v].zi = _mm256_andnot_pd(mask, orbit[v].zi);
+        orbit[v].zr2 = _mm256_andnot_pd(mask, orbit[v].zr2);
+        orbit[v].zi2 = _mm256_andnot_pd(mask, orbit[v].zi2);
+      }
+      cr[v] = _mm256_load_pd(lanes.cr + kWidth * v);
+      ci[v] = _mm256_load_pd(lanes.ci + kWidth * v);
+    }
+    const std::int64_t limit = lanes.limit();
+    __m256d escaped[kVectors];
+    for (;;) {
+#pragma GCC unroll 8
+      for (int v = 0; v < kVectors; ++v) {
+        Vec sum;
+        Step<N>(orbit[v], cr[v], ci[v], sum);
+        // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
+        escaped[v] = _mm256_cmp_pd(sum, four, _CMP_NLE_UQ);
+      }
+      const __m256d any = _mm256_or_pd(_mm256_or_pd(escaped[0], escaped[1]), escaped[2]);
+      if (!_mm256_testz_pd(any, any) || step == limit) break;
+      ++step;
+    }
+    Scheduler::Bits bits = 0;
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) {
+      bits |= Scheduler::Bits(static_cast<unsigned>(_mm256_movemask_pd(escaped[v])))
+              << (kWidth * v);
+    }
+    reset = lanes.Finish(bits, step);
+    ++step;
+  }
+}
+
+static_assert(kVectors == 3, "the escape test above combines three masks");
+
+}  // namespace
+
+ZELVAR_AVX2 void CountColumnsAvx2(const ColumnBatch& batch) {
+  switch (batch.exponent) {
+    case 2: Run<2>(batch); break;
+    case 3: Run<3>(batch); break;
+    case 4: Run<4>(batch); break;
+    case 6: Run<6>(batch); break;
+    default: CountColumnsPlain(batch); break;
+  }
+}
+
+}  // namespace zelvar::kernel_detail
+
+#endif  // defined(__x86_64__)

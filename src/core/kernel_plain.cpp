@@ -1,0 +1,19 @@
+// The plain kernel: EscapeCount for one pixel after another. It is the
+// reference the other kernels are tested against and the fallback for
+// exponents the fast kernels do not know.
+#include "core/escape.h"
+#include "core/kernel_steps.h"
+
+namespace zelvar::kernel_detail {
+
+void CountColumnsPlain(const ColumnBatch& batch) {
+  for (int k = 0; k < batch.columns; ++k) {
+    StoredCount* counts = batch.counts[k];
+    for (int row = 0; row < batch.rows; ++row) {
+      const int count = EscapeCount(batch.exponent, batch.cr[k], batch.ci[row], batch.maxRepeat);
+      counts[row] = static_cast<StoredCount>(count < kStoredCountMax ? count : kStoredCountMax);
+    }
+  }
+}
+
+}  // namespace zelvar::kernel_detail

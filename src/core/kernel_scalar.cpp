@@ -1,0 +1,66 @@
+// The portable kernel: several pixels iterated side by side in plain
+// scalar code. Their steps are independent, so the processor overlaps the
+// latency of one pixel's multiplications with the others' work; a finished
+// pixel's lane takes the next pixel at once (LaneScheduler).
+#include <cstdint>
+
+#include "core/kernel_steps.h"
+#include "core/lane_scheduler.h"
+
+namespace zelvar::kernel_detail {
+namespace {
+
+// Enough independent chains to cover the latency of a step on common
+// processors without running out of floating-point registers.
+constexpr int kLanes = 6;
+
+template <int N>
+void Run(const ColumnBatch& batch) {
+  using Scheduler = LaneScheduler<kLanes>;
+  Scheduler lanes(batch);
+  Scheduler::Bits reset = lanes.Start();
+  // Lane state lives in locals (not in the scheduler or a lambda capture) so
+  // the compiler keeps it in registers across the hot loop.
+  Orbit<double> orbit[kLanes] = {};
+  std::int64_t step = 0;
+  while (lanes.Busy()) {
+    double cr[kLanes];
+    double ci[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) {
+      if ((reset >> l) & 1) orbit[l] = {0.0, 0.0, 0.0, 0.0};
+      cr[l] = lanes.cr[l];
+      ci[l] = lanes.ci[l];
+    }
+    const std::int64_t limit = lanes.limit();
+    Scheduler::Bits escaped;
+    for (;;) {
+      escaped = 0;
+#pragma GCC unroll 8
+      for (int l = 0; l < kLanes; ++l) {
+        double sum;
+        Step<N>(orbit[l], cr[l], ci[l], sum);
+        // "Not (sum <= 4)": a NaN sum counts as escaped, as in EscapeCount.
+        escaped |= Scheduler::Bits{!(sum <= 4.0)} << l;
+      }
+      if (escaped != 0 || step == limit) break;
+      ++step;
+    }
+    reset = lanes.Finish(escaped, step);
+    ++step;
+  }
+}
+
+}  // namespace
+
+void CountColumnsScalar(const ColumnBatch& batch) {
+  switch (batch.exponent) {
+    case 2: Run<2>(batch); break;
+    case 3: Run<3>(batch); break;
+    case 4: Run<4>(batch); break;
+    case 6: Run<6>(batch); break;
+    default: CountColumnsPlain(batch); break;
+  }
+}
+
+}  // namespace zelvar::kernel_detail
