@@ -1,0 +1,196 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTime>
+
+#include "ui/canvas_widget.h"
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+
+namespace zelvar::ui {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QApplication::beep(); }) {
+  setObjectName("frmzelvar");
+  setWindowTitle("Zelvar");
+  setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconImage())));
+  setFont(ProgramFont(9));
+  SetDefaults(program_.settings);
+
+  // The client area is a plain grey surface with the canvas pinned to its
+  // top-left corner and no layout: when the user resizes the window nothing
+  // follows, and the grey shows wherever the client area is larger.
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  QPalette grey = client->palette();
+  grey.setColor(QPalette::Window, QColor(192, 192, 192));
+  client->setPalette(grey);
+  client->setAutoFillBackground(true);
+  canvasWidget_ = new CanvasWidget(program_.canvas, client);
+  canvasWidget_->move(0, 0);
+  setCentralWidget(client);
+
+  createActions();
+  createMenus();
+
+  SetClientSize(program_.canvas.width(), program_.canvas.height());
+  centreOnScreen();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createActions() {
+  // Access keys only: no action carries a shortcut, and none is ever
+  // disabled, during a run neither.
+  saveAct_ = new QAction(tr("Save(&S)"), this);
+  saveAct_->setObjectName("save");
+  connect(saveAct_, &QAction::triggered, this, &MainWindow::save);
+
+  endAct_ = new QAction(tr("End(&X)"), this);
+  endAct_->setObjectName("end");
+  connect(endAct_, &QAction::triggered, this, &MainWindow::endProgram);
+
+  optionAct_ = new QAction(tr("Set(&O)"), this);
+  optionAct_->setObjectName("option");
+  connect(optionAct_, &QAction::triggered, this, &MainWindow::setCoordinates);
+
+  startAct_ = new QAction(tr("Run(&R)"), this);
+  startAct_->setObjectName("start");
+  connect(startAct_, &QAction::triggered, this, &MainWindow::run);
+
+  verAct_ = new QAction(tr("Version(&V)"), this);
+  verAct_->setObjectName("ver");
+  connect(verAct_, &QAction::triggered, this, &MainWindow::showVersion);
+}
+
+void MainWindow::createMenus() {
+  fileMenu_ = menuBar()->addMenu(tr("File(&F)"));
+  fileMenu_->setObjectName("fileMenu");
+  fileMenu_->menuAction()->setObjectName("file");
+  fileMenu_->addAction(saveAct_);
+  fileMenu_->addAction(endAct_);
+
+  // "Set" and "Run" are commands on the menu bar itself, without a submenu.
+  menuBar()->addAction(optionAct_);
+  menuBar()->addAction(startAct_);
+
+  helpMenu_ = menuBar()->addMenu(tr("Help(&H)"));
+  helpMenu_->setObjectName("helpMenu");
+  helpMenu_->menuAction()->setObjectName("help");
+  helpMenu_->addAction(verAct_);
+
+  // Popup menus are windows of their own and do not inherit the window's
+  // font, so they are given it explicitly.
+  fileMenu_->setFont(font());
+  helpMenu_->setFont(font());
+}
+
+void MainWindow::centreOnScreen() {
+  // Centred on the whole screen on the window's outer size; a window larger
+  // than the screen overhangs it equally on both sides. The frame is known
+  // only once the platform window exists, so this runs again at the first
+  // show.
+  const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (s == nullptr) return;
+  const QRect area = s->geometry();
+  const QSize outer = frameGeometry().size();
+  move(area.x() + area.width() / 2 - outer.width() / 2,
+       area.y() + area.height() / 2 - outer.height() / 2);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    centred_ = true;
+    centreOnScreen();
+  }
+  QMainWindow::showEvent(event);
+}
+
+void MainWindow::setBeepFunction(std::function<void()> beep) {
+  beep_ = std::move(beep);
+}
+
+void MainWindow::SetCaption(const std::string& text) {
+  setWindowTitle(QString::fromStdString(text));
+}
+
+void MainWindow::SetClientSize(int width, int height) {
+  // The client area is what lies below the menu bar. Its height for this
+  // width is asked of the menu bar itself, so the central widget comes out
+  // exactly width x height whatever font and style are in use.
+  int menuHeight = menuBar()->heightForWidth(width);
+  if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
+  resize(width, height + menuHeight);
+}
+
+void MainWindow::CanvasChanged(int x, int y, int width, int height) {
+  canvasWidget_->showChange(QRect(x, y, width, height));
+}
+
+bool MainWindow::ProcessEvents() {
+  if (ending_) return false;
+  QCoreApplication::processEvents();
+  return !ending_;
+}
+
+double MainWindow::TimeOfDay() {
+  return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+}
+
+void MainWindow::Beep() {
+  if (beep_) beep_();
+}
+
+void MainWindow::save() {
+  ShowSaveDialog(this, program_.canvas);
+}
+
+void MainWindow::setCoordinates() {
+  ShowCoordinateDialog(this, program_.settings);
+}
+
+void MainWindow::showVersion() {
+  ShowVersionDialog(this);
+}
+
+void MainWindow::run() {
+  if (ending_) return;
+  // A run chosen during a run starts at once, nested inside it, on the same
+  // program state; the outer run carries on from wherever the inner one
+  // leaves the shared scan values.
+  ++runDepth_;
+  const RunResult result = RenderRun(program_, *this, scanOptions_);
+  --runDepth_;
+  if (result.outcome == RunOutcome::kFailed && !ending_) {
+    // The window keeps its new size and the canvas its background; the
+    // program goes on so that the user can correct the file name and run
+    // again.
+    QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(result.status.message()));
+  }
+}
+
+void MainWindow::endProgram() {
+  ending_ = true;
+  close();
+  // Leaves every event loop, the main one included. When End was chosen in
+  // the middle of a run, control is inside that run's event handling: the
+  // runs see the ending flag and unwind first, and the main loop then
+  // returns.
+  QCoreApplication::exit(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Closing the window ends the program; a run in progress stops at its next
+  // event-handling point instead of painting on into a closed window.
+  ending_ = true;
+  event->accept();
+  if (runDepth_ > 0) QCoreApplication::exit(0);
+}
+
+}  // namespace zelvar::ui

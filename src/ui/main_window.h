@@ -1,0 +1,90 @@
+// MainWindow "frmzelvar": the program's one main window. It owns the
+// program's state (settings, canvas, colour table, scan values), shows the
+// canvas in "Picture1", carries the menu from which every command is reached,
+// and is the RenderHost through which a render run talks to the screen.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "core/render_run.h"
+
+class QAction;
+class QMenu;
+
+namespace zelvar::ui {
+
+class CanvasWidget;
+
+class MainWindow : public QMainWindow, public RenderHost {
+  Q_OBJECT
+
+ public:
+  /// Loads the window: default settings, a black 1024 x 768 canvas filling
+  /// the client area, caption "Zelvar", centred on the screen.
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  /// The values every run and every dialog share.
+  ProgramState& program() { return program_; }
+
+  /// Replaces the beep at the end of a run (QApplication::beep() by default;
+  /// tests count beeps, as the offscreen platform has no sound).
+  void setBeepFunction(std::function<void()> beep);
+
+  /// Which scan "Run(&R)" uses (the fast scan by default).
+  void setScanOptions(const ScanOptions& options) { scanOptions_ = options; }
+
+  /// True once the program is ending ("End(&X)" or the window closed): every
+  /// run still in progress stops at its next event-handling point.
+  bool isEnding() const { return ending_; }
+
+  // RenderHost: how a run reaches the screen.
+  void SetCaption(const std::string& text) override;
+  void SetClientSize(int width, int height) override;
+  void CanvasChanged(int x, int y, int width, int height) override;
+  bool ProcessEvents() override;
+  double TimeOfDay() override;
+  void Beep() override;
+
+ public slots:
+  /// "End(&X)": ends the program at once, also in the middle of a run (the
+  /// runs in progress unwind without painting or beeping).
+  void endProgram();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private slots:
+  void save();
+  void setCoordinates();
+  void run();
+  void showVersion();
+
+ private:
+  void createActions();
+  void createMenus();
+  void centreOnScreen();
+
+  ProgramState program_;
+  ScanOptions scanOptions_;
+  std::function<void()> beep_;
+  bool ending_ = false;
+  /// Centred once, at the first show, when the frame's size is known.
+  bool centred_ = false;
+  /// Runs in progress, nested ones included.
+  int runDepth_ = 0;
+
+  CanvasWidget* canvasWidget_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* saveAct_ = nullptr;
+  QAction* endAct_ = nullptr;
+  QAction* optionAct_ = nullptr;
+  QAction* startAct_ = nullptr;
+  QAction* verAct_ = nullptr;
+};
+
+}  // namespace zelvar::ui

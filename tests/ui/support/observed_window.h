@@ -1,0 +1,56 @@
+// A main window that records what the render runs do to it, for tests: the
+// beeps, every progress caption, and a hook after each caption, which is the
+// per-column event-handling point of a run.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <string>
+
+#include "canvas/canvas.h"
+#include "core/settings.h"
+#include "ui/main_window.h"
+
+class QAction;
+
+namespace zelvar::test {
+
+class ObservedWindow : public ui::MainWindow {
+ public:
+  explicit ObservedWindow(QWidget* parent = nullptr);
+
+  /// Beeps so far (the window's beep is replaced by this counter).
+  int beeps = 0;
+  /// Every caption a run wrote, in order.
+  QStringList captions;
+  /// Called right after each progress caption with its index in `captions`,
+  /// just before the run lets events run. Work queued here (for example
+  /// QMetaObject::invokeMethod(action, &QAction::trigger,
+  /// Qt::QueuedConnection)) is carried out inside that column's event
+  /// handling.
+  std::function<void(int caption)> onProgress;
+
+  void SetCaption(const std::string& text) override;
+
+  /// The menu action with this objectName ("start", "end", "save", ...).
+  QAction* action(const char* name);
+  /// Queues a trigger of that action for the next time events run.
+  void queueTrigger(const char* name);
+  /// The client area's size (the central widget below the menu bar).
+  QSize clientSize() const;
+  /// What "Picture1" shows on screen, rendered through its paint code.
+  QImage screenImage();
+};
+
+/// The picture the plain reference scan paints for these settings (colour
+/// table built afresh, background filled first), with an optional
+/// per-column hook.
+Canvas ReferencePicture(RenderSettings& settings, const std::function<bool(int)>& columnDone = {});
+
+/// Index of the first pixel where a differs from b (row-major), or -1 when
+/// sizes and all pixels are equal; -2 when the sizes differ.
+long long FirstDifference(const Canvas& a, const Canvas& b);
+/// As above for a screen image against a canvas.
+long long FirstDifference(const QImage& screen, const Canvas& expected);
+
+}  // namespace zelvar::test

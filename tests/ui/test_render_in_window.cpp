@@ -1,0 +1,233 @@
+// "Run(&R)" in the main window, driven as a user drives it: the menu action
+// or Alt+R, with the picture compared pixel for pixel against the plain
+// reference scan, both in the canvas and on screen.
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/modal.h"
+#include "support/observed_window.h"
+
+using zelvar::Canvas;
+using zelvar::PackColor;
+using zelvar::RenderSettings;
+using zelvar::test::FirstDifference;
+using zelvar::test::ObservedWindow;
+using zelvar::test::ReferencePicture;
+
+namespace {
+
+// Writes a colour data file of 256 comma-separated hexadecimal words, four
+// to a line, spread over all three 5-bit components.
+QString WriteColourFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+  for (int i = 0; i < 256; ++i) {
+    const int word = (i * 2731 + 977) & 0xFFFF;
+    file.write(QByteArray::number(word, 16).toUpper());
+    file.write(i % 4 == 3 ? "\n" : ",");
+  }
+  return path;
+}
+
+// Records the rectangles "Picture1" is asked to paint.
+class PaintRecorder : public QObject {
+ public:
+  QList<QRect> rects;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rects << static_cast<QPaintEvent*>(event)->rect();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+class RenderInWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+
+  void runPaintsTheReferencePicture_data() {
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<bool>("mono");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("plain scan, grey ramp") << false << true << 64 << 48;
+    QTest::newRow("fast scan, grey ramp") << true << true << 64 << 48;
+    QTest::newRow("fast scan, colour file") << true << false << 80 << 60;
+    QTest::newRow("plain scan, colour file") << false << false << 80 << 60;
+  }
+
+  void runPaintsTheReferencePicture() {
+    QFETCH(bool, fast);
+    QFETCH(bool, mono);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ObservedWindow window;
+    window.setScanOptions({fast, 2});
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = width;
+    s.ScreenHeight = height;
+    s.Mono = mono ? 1 : 0;
+    s.bcr = 30;
+    s.bcg = 60;
+    s.bcb = 90;
+    s.ColorDataFile = WriteColourFile(dir_.filePath("COLOR.DAT")).toStdString();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.action("start")->trigger();
+
+    QCOMPARE(window.beeps, 1);
+    QCOMPARE(window.captions.size(), width);
+    QVERIFY(window.captions.first().startsWith("Zelvar   0% "));
+    const QRegularExpression last("^Zelvar 100% \\d+:\\d\\d:\\d\\d$");
+    QVERIFY2(last.match(window.windowTitle()).hasMatch(), qPrintable(window.windowTitle()));
+    QTRY_COMPARE(window.clientSize(), QSize(width, height));
+
+    RenderSettings expectedSettings = s;
+    const Canvas expected = ReferencePicture(expectedSettings);
+    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
+  }
+
+  void altRStartsARun() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = 48;
+    s.ScreenHeight = 36;
+    s.Mono = 1;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+
+    QTRY_COMPARE(window.beeps, 1);
+    QCOMPARE(window.captions.size(), 48);
+  }
+
+  // Run chosen at a column's event handling: the second run paints the whole
+  // picture and beeps; the first then finds its column past the last one and
+  // beeps at once. Two beeps, the second run's picture.
+  void runDuringARunNests_data() {
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("plain scan") << false;
+    QTest::newRow("fast scan") << true;
+  }
+
+  void runDuringARunNests() {
+    QFETCH(bool, fast);
+    ObservedWindow window;
+    window.setScanOptions({fast, 2});
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = 64;
+    s.ScreenHeight = 48;
+    s.Mono = 1;
+    s.bcr = 200;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.onProgress = [&](int caption) {
+      if (caption == 5) window.queueTrigger("start");
+    };
+
+    window.action("start")->trigger();
+
+    QCOMPARE(window.beeps, 2);
+    QCOMPARE(window.captions.size(), 6 + 64);
+    RenderSettings expectedSettings = s;
+    const Canvas expected = ReferencePicture(expectedSettings);
+    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
+  }
+
+  // A colour data file that cannot be read: a message naming it, the window
+  // at its new size showing the background, and the program going on, so
+  // that a run with a good file then works.
+  void missingColourFileShowsAMessageAndTheProgramGoesOn() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = 96;
+    s.ScreenHeight = 72;
+    s.Mono = 0;
+    s.bcr = 10;
+    s.bcg = 20;
+    s.bcb = 30;
+    s.ColorDataFile = dir_.filePath("nowhere/NOPE.DAT").toStdString();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString message;
+    zelvar::test::WhenModalShown([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box != nullptr);
+      message = box->text();
+      box->accept();
+    });
+    window.action("start")->trigger();
+
+    QVERIFY2(message.contains("NOPE.DAT"), qPrintable(message));
+    QCOMPARE(window.beeps, 0);
+    QVERIFY(window.isVisible());
+    QTRY_COMPARE(window.clientSize(), QSize(96, 72));
+    Canvas background;
+    background.Resize(96, 72);
+    background.FillBox(0, 0, 96, 72, PackColor(10, 20, 30));
+    QCOMPARE(FirstDifference(window.program().canvas, background), -1LL);
+    QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
+
+    s.ColorDataFile = WriteColourFile(dir_.filePath("GOOD.DAT")).toStdString();
+    window.action("start")->trigger();
+
+    QCOMPARE(window.beeps, 1);
+    RenderSettings expectedSettings = s;
+    QCOMPARE(FirstDifference(window.program().canvas, ReferencePicture(expectedSettings)), -1LL);
+  }
+
+  // Each column reaches the screen at its own event handling, and only that
+  // column is repainted.
+  void eachColumnRepaintsOnlyItself() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = 40;
+    s.ScreenHeight = 30;
+    s.Mono = 1;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A first run at this size, so that the measured one resizes nothing.
+    window.action("start")->trigger();
+    QTest::qWait(0);
+
+    PaintRecorder recorder;
+    auto* picture = window.findChild<QWidget*>("Picture1");
+    picture->installEventFilter(&recorder);
+    QList<QList<QRect>> paintedByColumn;
+    window.onProgress = [&](int) { paintedByColumn << recorder.rects; };
+    window.action("start")->trigger();
+    picture->removeEventFilter(&recorder);
+
+    // What column k painted shows by the time column k + 1 is done: the
+    // paints between two captions are exactly the column just finished.
+    const int first = window.captions.size() - 40;
+    QCOMPARE(first, 40);
+    for (int k = 1; k < 40; ++k) {
+      const QList<QRect> before = paintedByColumn[k - 1];
+      const QList<QRect> after = paintedByColumn[k];
+      const QList<QRect> between = after.mid(before.size());
+      QCOMPARE(between, QList<QRect>({QRect(k - 1, 0, 1, 30)}));
+    }
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_MAIN(RenderInWindowTest)
+#include "test_render_in_window.moc"
