@@ -9,7 +9,7 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-ipafont-gothic
-  xvfb xdotool imagemagick x11-utils xauth openbox
+  xvfb xdotool imagemagick x11-utils xauth openbox libx11-dev
   binutils file dpkg-dev
 )
 

@@ -3,11 +3,17 @@
 # Run it alone with: ctest --test-dir BUILD -L e2e --output-on-failure
 # Screenshots: $ZELVAR_E2E_LOG, or build/e2e-logs in the source tree.
 if(ZELVAR_BUILD_GUI AND TARGET zelvar AND TARGET zelvar-render)
+  find_package(X11 REQUIRED)
+  # Counts the bells on the test's display: every run ends with one beep.
+  add_executable(e2e_bell_counter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/bell_counter.cpp)
+  target_link_libraries(e2e_bell_counter PRIVATE X11::X11)
+
   add_test(NAME e2e_user_session
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/user_session.sh
       --zelvar $<TARGET_FILE:zelvar>
       --render $<TARGET_FILE:zelvar-render>
-      --colors ${PROJECT_SOURCE_DIR}/data/COLOR.DAT)
+      --colors ${PROJECT_SOURCE_DIR}/data/COLOR.DAT
+      --bells $<TARGET_FILE:e2e_bell_counter>)
   set_tests_properties(e2e_user_session PROPERTIES
     LABELS e2e
     TIMEOUT 900)

@@ -7,19 +7,23 @@
 # the dialog controls. The pictures it saves are compared pixel for pixel
 # with zelvar-render for the same settings.
 #
-#   user_session.sh --zelvar PATH --render PATH --colors PATH/COLOR.DAT
+#   user_session.sh --zelvar PATH --render PATH --colors PATH/COLOR.DAT [--bells PATH]
+#
+# --bells names the helper that reports the X bell (tests/e2e/bell_counter.cpp);
+# with it, the test also checks the one beep that ends every run.
 #
 # Screenshots of every step, the caption log and the program's output go to
 # $ZELVAR_E2E_LOG (default: build/e2e-logs in the source tree).
 set -euo pipefail
 
-zelvar="" render="" colors=""
+zelvar="" render="" colors="" bells=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --zelvar) zelvar=$2; shift 2 ;;
     --render) render=$2; shift 2 ;;
     --colors) colors=$2; shift 2 ;;
-    *) echo "usage: $0 --zelvar PATH --render PATH --colors COLOR.DAT" >&2; exit 2 ;;
+    --bells) bells=$2; shift 2 ;;
+    *) echo "usage: $0 --zelvar PATH --render PATH --colors COLOR.DAT [--bells PATH]" >&2; exit 2 ;;
   esac
 done
 for f in "$zelvar" "$render" "$colors"; do
@@ -31,6 +35,10 @@ done
 zelvar=$(realpath "$zelvar")
 render=$(realpath "$render")
 colors=$(realpath "$colors")
+if [ -n "$bells" ]; then
+  [ -x "$bells" ] || { echo "not found: '$bells'" >&2; exit 2; }
+  bells=$(realpath "$bells")
+fi
 
 for tool in Xvfb openbox xdpyinfo xprop xdotool import identify compare convert cmp; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -48,7 +56,7 @@ mkdir -p "$work" "$tmp/home" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
 cp "$colors" "$work/COLOR.DAT"
 
-xvfb_pid="" wm_pid="" app_pid="" spy_pid=""
+xvfb_pid="" wm_pid="" app_pid="" spy_pid="" bell_pid=""
 shot_no=0
 
 stop() {  # stop PID: ends one process we started and reaps it
@@ -70,6 +78,7 @@ cleanup() {
   fi
   stop "$spy_pid"
   stop "$app_pid"
+  stop "$bell_pid"
   stop "$wm_pid"
   stop "$xvfb_pid"
   if [ $status -ne 0 ]; then
@@ -124,6 +133,16 @@ openbox --sm-disable >"$log/openbox.log" 2>&1 &
 wm_pid=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_until 20 "openbox" wm_ready
+
+# Every bell rung on the display, one line each.
+expected_bells=0
+if [ -n "$bells" ]; then
+  "$bells" >"$log/bells.txt" 2>&1 &
+  bell_pid=$!
+  bell_ready() { grep -q '^ready$' "$log/bells.txt"; }
+  wait_until 20 "the bell counter" bell_ready
+fi
+bell_count() { grep -c '^bell$' "$log/bells.txt" || true; }
 
 # ---------------------------------------------------------------- helpers
 # find_window REGEX: the id of the visible window whose caption matches.
@@ -184,6 +203,11 @@ run_picture() {
   last=$(caption)
   [[ "$last" =~ ^Zelvar\ 100%\ [0-9]+:[0-9]{2}:[0-9]{2}$ ]] ||
     fail "caption after the run is '$last', expected 'Zelvar 100% H:MM:SS'"
+  if [ -n "$bells" ]; then
+    expected_bells=$((expected_bells + 1))
+    rang() { [ "$(bell_count)" -ge "$expected_bells" ]; }
+    wait_until 20 "the beep at the end of run '$1'" rang
+  fi
   say "run '$1' done: caption '$last'"
   shot "run-$1"
 }
@@ -221,12 +245,29 @@ same_picture() {
   say "$(basename "$1") has the same pixels as the zelvar-render picture (the files differ)"
 }
 
+# shown_picture FILE.bmp WIDTH HEIGHT: the main window shows exactly this
+# picture, below the menu bar, at the left edge.
+shown_picture() {
+  local geometry win_h top differ
+  geometry=$(xdotool getwindowgeometry --shell "$main")
+  win_h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  top=$((win_h - $3))
+  [ "$top" -ge 0 ] || fail "the main window is $win_h pixels high, less than the picture"
+  import -silent -window "$main" "$tmp/window.png" || fail "cannot capture the main window"
+  convert "$tmp/window.png" -crop "$2x$3+0+$top" +repage "$tmp/shown.png"
+  differ=$(compare -metric AE "$tmp/shown.png" "$1" null: 2>&1) || true
+  if [ "$differ" != "0" ]; then
+    cp "$tmp/window.png" "$log/window-$(basename "$1" .bmp).png"
+    fail "the window shows a picture that differs from $(basename "$1") in $differ pixels"
+  fi
+  say "the window shows exactly $(basename "$1")"
+}
+
 pixel() {  # pixel FILE X Y: "R,G,B"
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
 
-# ================================================================ session 1
-say "session 1: start"
+say "start"
 start_zelvar 1
 shot start
 
@@ -260,6 +301,7 @@ save_picture default.bmp
   --max-repeat 511 --size 1024x768 --colors "$work/COLOR.DAT" -o "$tmp/ref-default.bmp" ||
   fail "zelvar-render failed for the default picture"
 same_picture "$work/default.bmp" "$tmp/ref-default.bmp" 1024 768
+shown_picture "$work/default.bmp" 1024 768
 
 # Esc closes the save dialog without saving; the program goes on.
 focus "$main"
@@ -273,6 +315,24 @@ wait_until 20 'the "Save" dialog to close on Esc' window_gone '^Save$'
 sleep 0.3
 [ ! -e "$work/not-saved.bmp" ] || fail "Esc in the save dialog saved the picture"
 app_alive || fail "Esc in the save dialog ended zelvar"
+
+# The save dialog's close box (Alt+F4 through the window manager) acts as
+# Cancel: nothing is saved, the program goes on, and Run works afterwards.
+focus "$main"
+keys alt+f s
+dlg=$(wait_window '^Save$' 'the "Save" dialog')
+focus "$dlg"
+keys ctrl+a
+typed closed.bmp
+shot save-dialog-before-alt-f4
+keys alt+F4
+wait_until 20 'the "Save" dialog to close on Alt+F4' window_gone '^Save$'
+sleep 0.5
+app_alive || fail "closing the save dialog from its title bar ended zelvar"
+window_shown '^Zelvar' || fail "the main window is gone after closing the save dialog"
+[ ! -e "$work/closed.bmp" ] || fail "closing the save dialog from its title bar saved the picture"
+shot save-dialog-closed
+say "save dialog: Esc and Alt+F4 close it without saving, the program goes on"
 
 # "Set(&O)": the whole set for z^3 + C at 640 x 480, black-and-white on a grey
 # background of 64.
@@ -305,9 +365,16 @@ save_picture cubic-bw.bmp
   --size 640x480 --mono --background 64,0,0 -o "$tmp/ref-cubic-bw.bmp" ||
   fail "zelvar-render failed for the z^3 picture"
 same_picture "$work/cubic-bw.bmp" "$tmp/ref-cubic-bw.bmp" 640 480
+shown_picture "$work/cubic-bw.bmp" 640 480
 # C = 0 (column 400, row 240) never escapes and keeps the grey background.
 [ "$(pixel "$work/cubic-bw.bmp" 400 240)" = "64,64,64" ] ||
   fail "the point C = 0 is $(pixel "$work/cubic-bw.bmp" 400 240), expected the background 64,64,64"
+
+if [ -n "$bells" ]; then
+  [ "$(bell_count)" -eq "$expected_bells" ] ||
+    fail "$(bell_count) beeps for $expected_bells runs, expected one beep per run"
+  say "one beep per run ($expected_bells runs)"
+fi
 
 # "End(&X)" ends the program.
 focus "$main"
@@ -316,23 +383,6 @@ wait_until 20 'zelvar to end after "End(&X)"' app_gone
 end_session
 window_gone '^Zelvar' || fail "a Zelvar window is still shown after End"
 shot ended
-say "session 1: End(&X) ended the program"
-
-# ================================================================ session 2
-# Closing the save dialog from its title bar ends the program, saving nothing.
-say "session 2: start"
-start_zelvar 2
-keys alt+f s
-dlg=$(wait_window '^Save$' 'the "Save" dialog')
-focus "$dlg"
-keys ctrl+a
-typed closed.bmp
-shot save-dialog-before-alt-f4
-keys alt+F4
-wait_until 20 'zelvar to end when the save dialog is closed from its title bar' app_gone
-end_session
-[ ! -e "$work/closed.bmp" ] || fail "closing the save dialog from its title bar saved the picture"
-shot save-dialog-closed
-say "session 2: the save dialog's close box ended the program"
+say "End(&X) ended the program"
 
 say "PASS"
