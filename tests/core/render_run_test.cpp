@@ -1,0 +1,320 @@
+// The render run against a fake host that records what the run asks of the
+// window (captions, client sizes, event handling, beeps) and scripts the time
+// of day, so every check is exact and needs no display.
+#include "core/render_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/color_table.h"
+#include "core/scan.h"
+#include "support/scratch_dir.h"
+
+namespace zelvar {
+namespace {
+
+class FakeHost : public RenderHost {
+ public:
+  std::vector<std::string> captions;
+  std::vector<std::pair<int, int>> clientSizes;
+  int eventsRun = 0;
+  int beeps = 0;
+  /// Times of day returned in turn; the last one repeats.
+  std::vector<double> times = {0.5};
+  /// Called at every ProcessEvents with its index (0 is the one right after
+  /// the background fill, k the one after column k - 1 of a single run);
+  /// returns false to say the program is ending.
+  std::function<bool(int call)> onEvents;
+
+  void SetCaption(const std::string& text) override { captions.push_back(text); }
+  void SetClientSize(int width, int height) override { clientSizes.emplace_back(width, height); }
+  void CanvasChanged(int, int, int, int) override {}
+  bool ProcessEvents() override {
+    const int call = eventsRun++;
+    return onEvents ? onEvents(call) : true;
+  }
+  double TimeOfDay() override {
+    const double t = times[std::min(timeCalls_, times.size() - 1)];
+    ++timeCalls_;
+    return t;
+  }
+  void Beep() override { ++beeps; }
+
+ private:
+  std::size_t timeCalls_ = 0;
+};
+
+// A small view with escaping and non-escaping pixels, painted with the grey
+// ramp so that no file is needed.
+void SmallMonoView(RenderSettings& s, int width = 64, int height = 48) {
+  SetDefaults(s);
+  s.Res = -2.0;
+  s.Ree = 0.6;
+  s.Ims = -1.2;
+  s.Ime = 1.2;
+  s.ScreenWidth = width;
+  s.ScreenHeight = height;
+  s.Mono = 1;
+}
+
+// What the plain scan alone paints for these settings, the hook included.
+Canvas Reference(RenderSettings& s, const ColumnDoneFn& hook = {}) {
+  ColorTable table{};
+  EXPECT_TRUE(BuildColorTable(s, table).ok());
+  Canvas canvas;
+  EXPECT_TRUE(canvas.Resize(s.ScreenWidth, s.ScreenHeight).ok());
+  canvas.FillBox(0, 0, s.ScreenWidth, s.ScreenHeight, EffectiveBackground(s));
+  ScanState state;
+  ScanPlane(s, table, canvas, state, hook);
+  return canvas;
+}
+
+::testing::AssertionResult SamePicture(const Canvas& a, const Canvas& b) {
+  if (a.width() != b.width() || a.height() != b.height()) {
+    return ::testing::AssertionFailure() << "sizes " << a.width() << "x" << a.height() << " and "
+                                         << b.width() << "x" << b.height();
+  }
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.Pixel(x, y) != b.Pixel(x, y)) {
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": " << a.Pixel(x, y) << " vs " << b.Pixel(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool AllPixels(const Canvas& c, PackedColor color) {
+  for (int y = 0; y < c.height(); ++y) {
+    for (int x = 0; x < c.width(); ++x) {
+      if (c.Pixel(x, y) != color) return false;
+    }
+  }
+  return true;
+}
+
+// 256 hexadecimal colour words, comma-separated, eight to a line.
+std::string ColourFileText() {
+  std::string text;
+  for (int i = 0; i < 256; ++i) {
+    char word[8];
+    std::snprintf(word, sizeof word, "%X", (i * 2731 + 977) & 0xFFFF);
+    text += word;
+    text += i % 8 == 7 ? "\n" : ",";
+  }
+  return text;
+}
+
+TEST(RenderRun, CaptionsEventsAndOneBeep) {
+  ProgramState program;
+  SmallMonoView(program.settings);
+  FakeHost host;
+  // The run takes its start time first; every caption then reads 3.5 s later.
+  host.times = {0.25, 0.25 + 3.5 / 86400};
+
+  const RunResult result = RenderRun(program, host, {false, 0});
+
+  EXPECT_EQ(result.outcome, RunOutcome::kCompleted);
+  ASSERT_EQ(host.captions.size(), 64u);
+  EXPECT_EQ(host.captions.front(), "Zelvar   0% 0:00:03");
+  EXPECT_EQ(host.captions.back(), "Zelvar 100% 0:00:03");
+  EXPECT_EQ(host.eventsRun, 64 + 1);
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.clientSizes, (std::vector<std::pair<int, int>>{{64, 48}}));
+  EXPECT_EQ(program.canvas.width(), 64);
+  EXPECT_EQ(program.canvas.height(), 48);
+  EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+}
+
+TEST(RenderRun, PercentageAfterChosenColumns) {
+  struct Case {
+    int width, column;
+    const char* field;
+  };
+  const Case cases[] = {{640, 1, "  0"},   {640, 7, "  1"},     {640, 638, " 99"},
+                        {640, 639, "100"}, {1024, 1022, " 99"}, {1024, 1023, "100"},
+                        {1024, 0, "  0"}};
+  for (const Case& c : cases) {
+    ProgramState program;
+    SmallMonoView(program.settings, c.width, 2);
+    FakeHost host;
+    RenderRun(program, host, {false, 0});
+    ASSERT_EQ(host.captions.size(), static_cast<std::size_t>(c.width));
+    EXPECT_EQ(host.captions[c.column].substr(0, 12), std::string("Zelvar ") + c.field + "% ")
+        << "width " << c.width << " column " << c.column;
+  }
+}
+
+TEST(RenderRun, ElapsedTextForms) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0:00:00"},   {0.999, "0:00:00"},   {1, "0:00:01"},
+                        {59, "0:00:59"},  {3725, "1:02:05"},    {86399, "23:59:59"},
+                        {-1, "-0:00:01"}, {-86398, "-23:59:58"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ElapsedText(c.seconds / 86400), c.text) << c.seconds << " s";
+  }
+}
+
+TEST(RenderRun, RunPassingMidnightShowsNegativeElapsedTime) {
+  ProgramState program;
+  SmallMonoView(program.settings);
+  FakeHost host;
+  host.times = {86399.0 / 86400, 1.0 / 86400};  // 23:59:59, then 00:00:01
+  RenderRun(program, host, {false, 0});
+  EXPECT_EQ(host.captions.back(), "Zelvar 100% -23:59:58");
+}
+
+TEST(RenderRun, MissingColourFileFailsAfterTheBackgroundFill) {
+  testing::ScratchDir dir;
+  ProgramState program;
+  SmallMonoView(program.settings, 80, 60);
+  program.settings.Mono = 0;
+  program.settings.bcr = 10;
+  program.settings.bcg = 20;
+  program.settings.bcb = 30;
+  program.settings.ColorDataFile = dir / "nowhere/NOPE.DAT";
+  FakeHost host;
+
+  const RunResult result = RenderRun(program, host, {false, 0});
+
+  EXPECT_EQ(result.outcome, RunOutcome::kFailed);
+  EXPECT_NE(result.status.message().find("NOPE.DAT"), std::string::npos) << result.status.message();
+  EXPECT_EQ(host.clientSizes, (std::vector<std::pair<int, int>>{{80, 60}}));
+  EXPECT_EQ(program.canvas.width(), 80);
+  EXPECT_TRUE(AllPixels(program.canvas, PackColor(10, 20, 30)));
+  EXPECT_EQ(host.beeps, 0);
+  EXPECT_TRUE(host.captions.empty());
+}
+
+TEST(RenderRun, EffectiveBackground) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(testing::WriteBytes(dir / "COLOR.DAT", ColourFileText()));
+  struct Case {
+    std::int16_t mono;
+    PackedColor background;
+  };
+  for (const Case& c : {Case{1, PackColor(100, 100, 100)}, Case{0, PackColor(100, 20, 30)}}) {
+    ProgramState program;
+    SmallMonoView(program.settings, 32, 24);
+    // A view inside the main body: no pixel escapes, all show background.
+    program.settings.Res = -0.1;
+    program.settings.Ree = 0.1;
+    program.settings.Ims = -0.1;
+    program.settings.Ime = 0.1;
+    program.settings.Mono = c.mono;
+    program.settings.bcr = 100;
+    program.settings.bcg = 20;
+    program.settings.bcb = 30;
+    program.settings.ColorDataFile = dir / "COLOR.DAT";
+    FakeHost host;
+    EXPECT_EQ(RenderRun(program, host).outcome, RunOutcome::kCompleted);
+    EXPECT_TRUE(AllPixels(program.canvas, c.background)) << "Mono " << c.mono;
+  }
+}
+
+TEST(RenderRun, SecondRunWipesTheFinishedPicture) {
+  ProgramState program;
+  SmallMonoView(program.settings);
+  FakeHost host;
+  RenderRun(program, host);
+  ASSERT_FALSE(AllPixels(program.canvas, 0));
+
+  program.settings.Res = -0.1;
+  program.settings.Ree = 0.1;
+  program.settings.Ims = -0.1;
+  program.settings.Ime = 0.1;
+  program.settings.bcr = 5;
+  RenderRun(program, host);
+  EXPECT_TRUE(AllPixels(program.canvas, PackColor(5, 5, 5)));
+  EXPECT_EQ(host.beeps, 2);
+}
+
+class RenderRunEachScan : public ::testing::TestWithParam<bool> {};
+
+// "Run" at a column's event handling: the nested run paints the whole
+// picture and beeps; the outer one then finds its column past the last and
+// beeps too. The picture is the nested run's.
+TEST_P(RenderRunEachScan, NestedRunGivesTwoBeepsAndTheSecondRunsPicture) {
+  const ScanOptions options{GetParam(), 2};
+  ProgramState program;
+  SmallMonoView(program.settings);
+  FakeHost host;
+  bool started = false;
+  host.onEvents = [&](int call) {
+    if (call == 6 && !started) {
+      started = true;
+      program.settings.bcr = 77;  // the nested run's own background
+      EXPECT_EQ(RenderRun(program, host, options).outcome, RunOutcome::kCompleted);
+    }
+    return true;
+  };
+
+  EXPECT_EQ(RenderRun(program, host, options).outcome, RunOutcome::kCompleted);
+
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(host.captions.size(), 6u + 64u);
+  EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+}
+
+// A change of MaxRepeat at a column's event handling shows from the next
+// column on, exactly as when the plain scan's own hook makes it.
+TEST_P(RenderRunEachScan, MaxRepeatChangedMidRunTakesEffectFromTheNextColumn) {
+  const ScanOptions options{GetParam(), 2};
+  ProgramState program;
+  SmallMonoView(program.settings);
+  program.settings.Res = -0.76;  // along the neck, where counts run high
+  program.settings.Ree = -0.74;
+  program.settings.Ims = 0.05;
+  program.settings.Ime = 0.15;
+  FakeHost host;
+  host.onEvents = [&](int call) {
+    if (call == 11) program.settings.MaxRepeat = 255;  // after column 10
+    return true;
+  };
+  RenderRun(program, host, options);
+
+  RenderSettings changing = program.settings;
+  changing.MaxRepeat = 511;
+  const Canvas expected = Reference(changing, [&](int px) {
+    if (px == 10) changing.MaxRepeat = 255;
+    return true;
+  });
+  EXPECT_TRUE(SamePicture(program.canvas, expected));
+  // The change is visible: the same view at a fixed 511 differs.
+  RenderSettings fixed = program.settings;
+  fixed.MaxRepeat = 511;
+  EXPECT_FALSE(SamePicture(program.canvas, Reference(fixed)));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndFast, RenderRunEachScan, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Fast" : "Plain"; });
+
+TEST(RenderRun, EndingStopsWithoutABeep) {
+  struct Case {
+    int endAtCall;
+    std::size_t captions;
+  };
+  // Call 0 is the event handling after the fill; call 4 comes after column 3.
+  for (const Case& c : {Case{0, 0}, Case{4, 4}}) {
+    ProgramState program;
+    SmallMonoView(program.settings);
+    FakeHost host;
+    host.onEvents = [&](int call) { return call < c.endAtCall; };
+    EXPECT_EQ(RenderRun(program, host).outcome, RunOutcome::kEnded);
+    EXPECT_EQ(host.beeps, 0);
+    EXPECT_EQ(host.captions.size(), c.captions);
+    EXPECT_EQ(host.eventsRun, c.endAtCall + 1);
+  }
+}
+
+}  // namespace
+}  // namespace zelvar
