@@ -1,0 +1,339 @@
+#include "ui/coordinate_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_text.h"
+#include "core/settings.h"
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+#include "ui/twips_layout.h"
+
+namespace zelvar::ui {
+
+namespace {
+
+const QColor kEnabledBoxColor(255, 255, 255);
+const QColor kDisabledBoxColor(192, 192, 192);
+
+// The background of an input box, the same in every state so that a
+// disabled box shows the grey it was given rather than the style's own.
+void SetBoxBackground(QLineEdit* box, const QColor& color) {
+  QPalette palette = box->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, color);
+  }
+  box->setPalette(palette);
+}
+
+// Selects `chosen` in its group and clears the others; with no button chosen
+// (a value the dialog does not offer) every button of the group is cleared.
+void SelectInGroup(QButtonGroup* group, QAbstractButton* chosen) {
+  if (chosen != nullptr) {
+    chosen->setChecked(true);
+    return;
+  }
+  group->setExclusive(false);
+  for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+  group->setExclusive(true);
+}
+
+double ReadNumber(const QLineEdit* box) {
+  return ParseNumber(box->text().toStdString());
+}
+
+QString NumberQText(double value) {
+  return QString::fromStdString(NumberText(value));
+}
+
+}  // namespace
+
+CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+  setObjectName("frmzahyou");
+  setWindowTitle("Coordinate setting");
+  setFont(ProgramFont(9.75));
+  // An ordinary resizable frame; nothing follows a resize.
+  resize(TwipsRect(0, 0, 5940, 4575).size());
+  createControls();
+  setTabOrderFromTable();
+  load();
+  // Handlers are connected after the load step, which only mirrors what the
+  // settings already hold, so nothing is written while loading.
+  connectHandlers();
+  txtRes_->setFocus();
+}
+
+void CoordinateDialog::createControls() {
+  auto label = [this](const char* name, const char* text, QRect rect, Qt::Alignment align,
+                      int tab) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setGeometry(rect);
+    l->setAlignment(align | Qt::AlignTop);
+    tabTable_.append({tab, l});
+  };
+  auto box = [this](const char* name, const char* text, QRect rect, int tab) {
+    auto* b = new QLineEdit(text, this);
+    b->setObjectName(name);
+    b->setGeometry(rect);
+    tabTable_.append({tab, b});
+    return b;
+  };
+  auto option = [this](QWidget* group, const char* name, const char* text, QRect rect, int tab) {
+    auto* o = new QRadioButton(text, group);
+    o->setObjectName(name);
+    o->setGeometry(rect);
+    tabTable_.append({tab, o});
+    return o;
+  };
+  auto container = [this](const char* name, QRect rect, int tab) {
+    auto* c = new QWidget(this);
+    c->setObjectName(name);
+    c->setGeometry(rect);
+    tabTable_.append({tab, c});
+    return c;
+  };
+  auto button = [this](const char* name, const char* text, QRect rect, int tab) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setGeometry(rect);
+    // No button answers Enter, not even the focused one.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    tabTable_.append({tab, b});
+    return b;
+  };
+
+  const Qt::Alignment right = Qt::AlignRight;
+  label("labReal", "Real part of a complex plane=", TwipsRect(120, 120, 2895, 255), right, 0);
+  txtRes_ = box("txtRes", "-1.255", TwipsRect(3120, 120, 1215, 270), 1);
+  label("Label2", "to", TwipsRect(4320, 120, 255, 255), Qt::AlignHCenter, 2);
+  txtRee_ = box("txtRee", "-1.253", TwipsRect(4560, 120, 1215, 270), 3);
+  label("labImaginary", "Imaginary part of a complex plane=", TwipsRect(120, 600, 2895, 255), right,
+        4);
+  txtIms_ = box("txtIms", "0.0237", TwipsRect(3120, 600, 1215, 270), 5);
+  label("Label4", "to", TwipsRect(4320, 600, 255, 255), Qt::AlignHCenter, 7);
+  txtIme_ = box("txtIme", "0.0257", TwipsRect(4560, 600, 1215, 270), 6);
+
+  label("labRepeat", "Max. repetition number of times=", TwipsRect(120, 1080, 2895, 255), right, 8);
+  QWidget* picKai = container("picKai", TwipsRect(3120, 960, 2535, 375), 21);
+  opt512_ = option(picKai, "opt512", "512", TwipsRect(0, 120, 1215, 180), 22);
+  opt256_ = option(picKai, "opt256", "256", TwipsRect(1320, 120, 1095, 180), 23);
+
+  label("labKansu", "Function=", TwipsRect(120, 1680, 2895, 255), right, 14);
+  opt2jyou_ = option(this, "opt2jyou", "z^2 + C", TwipsRect(3120, 1560, 1215, 180), 10);
+  opt3jyou_ = option(this, "opt3jyou", "z^3 + C", TwipsRect(4440, 1560, 1215, 180), 11);
+  opt4jyou_ = option(this, "opt4jyou", "z^4 + C", TwipsRect(3120, 1920, 1335, 180), 30);
+  opt6jyou_ = option(this, "opt6jyou", "z^6 + C", TwipsRect(4440, 1920, 1215, 180), 31);
+
+  label("labSize", "Screen size=", TwipsRect(120, 2520, 2895, 255), right, 15);
+  QWidget* picSize = container("picSize", TwipsRect(3000, 2400, 2895, 615), 16);
+  opt640_ = option(picSize, "opt640", "640x480", TwipsRect(120, 0, 1215, 255), 17);
+  opt1024_ = option(picSize, "opt1024", "1024x768", TwipsRect(1440, 0, 1335, 255), 19);
+  opt800_ = option(picSize, "opt800", "800x600", TwipsRect(120, 360, 1215, 255), 18);
+  opt1280_ = option(picSize, "opt1280", "1280x960", TwipsRect(1440, 360, 1335, 255), 20);
+
+  label("labcolordata", "Color data file name=", TwipsRect(120, 3120, 2895, 255), right, 12);
+  txtcolordata_ = box("txtcolordata", "COLOR.DAT", TwipsRect(3120, 3120, 1455, 270), 13);
+  chkMono_ = new QCheckBox("B/W", this);
+  chkMono_->setObjectName("chkMono");
+  chkMono_->setGeometry(TwipsRect(4800, 3120, 735, 255));
+  tabTable_.append({32, chkMono_});
+
+  label("labelbackcolor", "Background color(R,G,B)=", TwipsRect(120, 3600, 2895, 255), right, 25);
+  txtbcr_ = box("txtbcr", "0", TwipsRect(3120, 3600, 615, 270), 26);
+  txtbcg_ = box("txtbcg", "0", TwipsRect(3840, 3600, 615, 270), 27);
+  txtbcb_ = box("txtbcb", "0", TwipsRect(4560, 3600, 615, 270), 28);
+  picbackcolor_ = container("picbackcolor", TwipsRect(5280, 3600, 495, 255), 29);
+  picbackcolor_->setAutoFillBackground(true);
+
+  cmdAspect_ = button("cmdAspect", "Aspect ADJ", TwipsRect(3120, 4080, 1335, 375), 24);
+  command1_ = button("Command1", "Set", TwipsRect(4560, 4080, 1215, 375), 9);
+
+  // Explicit groups: Qt's automatic exclusivity looks at all buttons below
+  // the parent, nested containers included, which would tie the exponent
+  // buttons on the dialog to those inside picKai and picSize.
+  auto group = [this](std::initializer_list<QRadioButton*> buttons) {
+    auto* g = new QButtonGroup(this);
+    for (QRadioButton* b : buttons) g->addButton(b);
+    return g;
+  };
+  jyouGroup_ = group({opt2jyou_, opt3jyou_, opt4jyou_, opt6jyou_});
+  kaiGroup_ = group({opt512_, opt256_});
+  sizeGroup_ = group({opt640_, opt800_, opt1024_, opt1280_});
+
+  // Design states: the first button of each group selected, the coordinate
+  // and file boxes white, the background boxes in the default colour.
+  opt512_->setChecked(true);
+  opt2jyou_->setChecked(true);
+  opt1024_->setChecked(true);
+  for (QLineEdit* b : {txtRes_, txtRee_, txtIms_, txtIme_, txtcolordata_}) {
+    SetBoxBackground(b, kEnabledBoxColor);
+  }
+  SetBoxBackground(txtbcg_, kEnabledBoxColor);
+  SetBoxBackground(txtbcb_, kEnabledBoxColor);
+}
+
+void CoordinateDialog::setTabOrderFromTable() {
+  QList<QPair<int, QWidget*>> order = tabTable_;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Labels and the plain containers take no focus; the chain links the rest
+  // in the order of their tab indexes (a container's index places its
+  // buttons).
+  QWidget* previous = nullptr;
+  for (const auto& [index, widget] : order) {
+    if (widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+    previous = widget;
+  }
+}
+
+void CoordinateDialog::load() {
+  txtRes_->setText(NumberQText(settings_.Res));
+  txtRee_->setText(NumberQText(settings_.Ree));
+  txtIms_->setText(NumberQText(settings_.Ims));
+  txtIme_->setText(NumberQText(settings_.Ime));
+  txtcolordata_->setText(QFile::decodeName(QByteArray::fromStdString(settings_.ColorDataFile)));
+
+  const bool mono = settings_.Mono == 1;
+  chkMono_->setChecked(mono);
+  applyMonoLook(mono);
+  repaintSwatch();
+
+  const int jyou = settings_.Jyou;
+  SelectInGroup(jyouGroup_, jyou == 2   ? opt2jyou_
+                            : jyou == 3 ? opt3jyou_
+                            : jyou == 4 ? opt4jyou_
+                            : jyou == 6 ? opt6jyou_
+                                        : nullptr);
+  // Any count other than 511 is shown as "256".
+  SelectInGroup(kaiGroup_, settings_.MaxRepeat == 511 ? opt512_ : opt256_);
+  // Only the width is consulted; the height always comes with it.
+  const int width = settings_.ScreenWidth;
+  SelectInGroup(sizeGroup_, width == 640    ? opt640_
+                            : width == 800  ? opt800_
+                            : width == 1024 ? opt1024_
+                            : width == 1280 ? opt1280_
+                                            : nullptr);
+  // The background boxes keep their design text "0": the stored colour
+  // shows only in the swatch until the user edits a box.
+}
+
+void CoordinateDialog::connectHandlers() {
+  // clicked() comes from the user (mouse, Space, arrow keys in a group),
+  // never from the load step's setChecked().
+  auto writes = [this](QRadioButton* button, auto write) {
+    connect(button, &QRadioButton::clicked, this, [this, write] { write(settings_); });
+  };
+  writes(opt2jyou_, [](RenderSettings& s) { s.Jyou = 2; });
+  writes(opt3jyou_, [](RenderSettings& s) { s.Jyou = 3; });
+  writes(opt4jyou_, [](RenderSettings& s) { s.Jyou = 4; });
+  writes(opt6jyou_, [](RenderSettings& s) { s.Jyou = 6; });
+  writes(opt512_, [](RenderSettings& s) { s.MaxRepeat = 511; });
+  writes(opt256_, [](RenderSettings& s) { s.MaxRepeat = 255; });
+  writes(opt640_, [](RenderSettings& s) { s.ScreenWidth = 640, s.ScreenHeight = 480; });
+  writes(opt800_, [](RenderSettings& s) { s.ScreenWidth = 800, s.ScreenHeight = 600; });
+  writes(opt1024_, [](RenderSettings& s) { s.ScreenWidth = 1024, s.ScreenHeight = 768; });
+  writes(opt1280_, [](RenderSettings& s) { s.ScreenWidth = 1280, s.ScreenHeight = 960; });
+
+  connect(chkMono_, &QCheckBox::clicked, this, [this] {
+    const bool mono = chkMono_->isChecked();
+    settings_.Mono = mono ? 1 : 0;
+    applyMonoLook(mono);
+    repaintSwatch();
+  });
+
+  connect(txtbcr_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { backgroundBoxChanged(settings_.bcr, text); });
+  connect(txtbcg_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { backgroundBoxChanged(settings_.bcg, text); });
+  connect(txtbcb_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { backgroundBoxChanged(settings_.bcb, text); });
+
+  connect(cmdAspect_, &QPushButton::clicked, this, &CoordinateDialog::aspectClicked);
+  connect(command1_, &QPushButton::clicked, this, &CoordinateDialog::setClicked);
+}
+
+void CoordinateDialog::applyMonoLook(bool mono) {
+  for (QLineEdit* b : {txtcolordata_, txtbcg_, txtbcb_}) {
+    b->setEnabled(!mono);
+    SetBoxBackground(b, mono ? kDisabledBoxColor : kEnabledBoxColor);
+  }
+}
+
+void CoordinateDialog::repaintSwatch() {
+  const PackedColor c = EffectiveBackground(settings_);
+  QPalette palette = picbackcolor_->palette();
+  palette.setColor(QPalette::Window, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+  picbackcolor_->setPalette(palette);
+}
+
+void CoordinateDialog::backgroundBoxChanged(double& component, const QString& text) {
+  const double v = std::floor(ParseNumber(text.toStdString()));
+  component = v;
+  // "Not above 0" also catches a NaN, which no clamp below would.
+  if (!(component > 0)) component = 0;
+  if (component >= 255) component = 255;
+  repaintSwatch();
+}
+
+void CoordinateDialog::storeCoordinates() {
+  settings_.Res = ReadNumber(txtRes_);
+  settings_.Ree = ReadNumber(txtRee_);
+  settings_.Ims = ReadNumber(txtIms_);
+  settings_.Ime = ReadNumber(txtIme_);
+}
+
+void CoordinateDialog::aspectClicked() {
+  // The typed coordinates are stored at once; the adjusted real range goes
+  // only into the boxes and reaches the settings when "Set" reads them.
+  storeCoordinates();
+  const double centre = (settings_.Res + settings_.Ree) / 2;
+  const double half = (settings_.Ime - settings_.Ims) * 2 / 3;
+  txtRes_->setText(NumberQText(centre - half));
+  // From the stored values, not read back from the rewritten txtRes.
+  txtRee_->setText(NumberQText(centre + half));
+}
+
+void CoordinateDialog::setClicked() {
+  storeCoordinates();
+  settings_.ColorDataFile = QFile::encodeName(txtcolordata_->text()).toStdString();
+  accept();
+}
+
+void CoordinateDialog::keyPressEvent(QKeyEvent* event) {
+  // QDialog would close on Esc and press a default button on Enter; this
+  // dialog has neither role, so the keys are left unhandled.
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: QWidget::keyPressEvent(event); return;
+    default: QDialog::keyPressEvent(event);
+  }
+}
+
+void CoordinateDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) CentreOnScreen(this);
+}
+
+void ShowCoordinateDialog(QWidget* parent, RenderSettings& settings) {
+  // On the heap and watched: should the parent go away while the dialog
+  // waits in exec(), the parent deletes it and it must not be deleted twice.
+  QPointer<CoordinateDialog> dialog = new CoordinateDialog(settings, parent);
+  dialog->exec();
+  delete dialog;
+}
+
+}  // namespace zelvar::ui

@@ -1,0 +1,90 @@
+// frmzahyou, "Coordinate setting": the one place where the user changes the
+// render settings. The dialog keeps no copy of them. Its option buttons, the
+// "B/W" check box and the three background boxes write into the settings the
+// moment the user changes them; the four coordinate boxes and the colour data
+// file box are read only by "Set" (and the coordinates also by "Aspect
+// ADJ"). There is no Cancel: the close box drops only what was not written.
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zelvar {
+struct RenderSettings;
+}
+
+namespace zelvar::ui {
+
+class CoordinateDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// Builds the dialog with its design texts, then loads it from `settings`
+  /// (which must outlive the dialog). Show it with exec().
+  explicit CoordinateDialog(RenderSettings& settings, QWidget* parent = nullptr);
+
+ protected:
+  /// Enter and Esc have no special meaning here: there is no default and no
+  /// cancel button.
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void createControls();
+  void setTabOrderFromTable();
+  /// The load step: boxes and buttons from the settings (the background
+  /// boxes keep their design text "0").
+  void load();
+  void connectHandlers();
+
+  /// Greys and disables, or whitens and enables, the boxes that "B/W" makes
+  /// meaningless: txtcolordata, txtbcg and txtbcb (txtbcr is the grey level).
+  void applyMonoLook(bool mono);
+  /// Shows the effective background colour in the swatch.
+  void repaintSwatch();
+  /// Change of a background box: the component becomes floor(number),
+  /// clamped to 0..255; the box keeps its text.
+  void backgroundBoxChanged(double& component, const QString& text);
+  /// Reads the four coordinate boxes into the settings.
+  void storeCoordinates();
+  void aspectClicked();
+  void setClicked();
+
+  RenderSettings& settings_;
+
+  QLineEdit* txtRes_ = nullptr;
+  QLineEdit* txtRee_ = nullptr;
+  QLineEdit* txtIms_ = nullptr;
+  QLineEdit* txtIme_ = nullptr;
+  QLineEdit* txtcolordata_ = nullptr;
+  QLineEdit* txtbcr_ = nullptr;
+  QLineEdit* txtbcg_ = nullptr;
+  QLineEdit* txtbcb_ = nullptr;
+  QCheckBox* chkMono_ = nullptr;
+  QWidget* picbackcolor_ = nullptr;
+  QRadioButton* opt2jyou_ = nullptr;
+  QRadioButton* opt3jyou_ = nullptr;
+  QRadioButton* opt4jyou_ = nullptr;
+  QRadioButton* opt6jyou_ = nullptr;
+  QRadioButton* opt512_ = nullptr;
+  QRadioButton* opt256_ = nullptr;
+  QRadioButton* opt640_ = nullptr;
+  QRadioButton* opt800_ = nullptr;
+  QRadioButton* opt1024_ = nullptr;
+  QRadioButton* opt1280_ = nullptr;
+  QButtonGroup* jyouGroup_ = nullptr;
+  QButtonGroup* kaiGroup_ = nullptr;
+  QButtonGroup* sizeGroup_ = nullptr;
+  QPushButton* cmdAspect_ = nullptr;
+  QPushButton* command1_ = nullptr;
+
+  /// Every control with its tab index, in creation order.
+  QList<QPair<int, QWidget*>> tabTable_;
+};
+
+}  // namespace zelvar::ui

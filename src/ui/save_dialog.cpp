@@ -1,0 +1,336 @@
+#include "ui/save_dialog.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <filesystem>
+#include <system_error>
+
+#include "canvas/canvas.h"
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+#include "ui/twips_layout.h"
+
+namespace zelvar::ui {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+std::filesystem::path FsPath(const QString& path) {
+  return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The drive a path lies on: the longest entry of QDir::drives() that begins
+// it ("/" on Unix, "C:/" and so on on Windows).
+QString DriveOf(const QString& path) {
+  QString best = QDir::rootPath();
+  for (const QFileInfo& drive : QDir::drives()) {
+    const QString root = drive.absoluteFilePath();
+    if (root.size() > best.size() && path.startsWith(root, Qt::CaseInsensitive)) best = root;
+  }
+  return best;
+}
+
+// A directory can be shown and entered when it can be listed and made the
+// current directory. Both are tried here, so that a refusal is found before
+// any list moves. Returns the reason of the first refusal, or "".
+QString CannotEnter(const QString& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator listing(FsPath(path), error);
+  if (!error) {
+    const std::filesystem::path before = std::filesystem::current_path(error);
+    if (!error) {
+      std::filesystem::current_path(FsPath(path), error);
+      std::error_code ignored;
+      std::filesystem::current_path(before, ignored);
+    }
+  }
+  if (!error) return QString();
+  return QDir::toNativeSeparators(path) + ": " + QString::fromStdString(error.message());
+}
+
+}  // namespace
+
+bool EndOnUserClose(int reason) {
+  // The user's title bar and the task manager are the closes that once ended
+  // the program. Here the caller treats them as Cancel and goes on.
+  return reason == kClosedByUser || reason == kClosedByTaskManager;
+}
+
+SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
+  setObjectName("frmOpenSave");
+  // A fixed dialog frame with a close box and no minimise or maximise box.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(TwipsRect(0, 0, 5805, 2895).size());
+  setFont(ProgramFont(9.75));
+  createControls();
+
+  // Load step: the drive list from the current directory (its change moves
+  // the directory list to that drive's current directory, which is this
+  // one), then the directory list and its label.
+  const QString current = QDir::currentPath();
+  setDrive(DriveOf(current));
+  setDirectoryPath(current);
+  pathLabel_->setText(QDir::toNativeSeparators(dirPath_));
+  txtOpenSave_->setFocus();
+}
+
+void SaveDialog::createControls() {
+  auto label = [this](const char* name, const QString& text, QRect rect) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setGeometry(rect);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+  };
+
+  QLabel* nameLabel = label("lblOpenSave_0", "File Name(&N):", TwipsRect(120, 120, 1455, 195));
+  txtOpenSave_ = new QLineEdit(kPattern, this);
+  txtOpenSave_->setObjectName("txtOpenSave");
+  txtOpenSave_->setGeometry(TwipsRect(120, 360, 2055, 405));
+  nameLabel->setBuddy(txtOpenSave_);
+
+  filOpenSave_ = new QListWidget(this);
+  filOpenSave_->setObjectName("filOpenSave");
+  filOpenSave_->setGeometry(TwipsRect(120, 840, 2055, 1845));
+
+  QLabel* dirLabel = label("lblOpenSave_1", "Directory(&D)", TwipsRect(2400, 120, 1455, 195));
+  dirOpenSave_ = new QTreeWidget(this);
+  dirOpenSave_->setObjectName("dirOpenSave");
+  dirOpenSave_->setGeometry(TwipsRect(2280, 360, 2055, 1440));
+  dirOpenSave_->setHeaderHidden(true);
+  dirOpenSave_->setRootIsDecorated(false);
+  dirOpenSave_->setItemsExpandable(false);
+  dirOpenSave_->setIndentation(10);
+  dirOpenSave_->installEventFilter(this);
+  dirLabel->setBuddy(dirOpenSave_);
+
+  QLabel* driveLabel = label("lblOpenSave_3", "Drive(&V):", TwipsRect(2400, 2160, 1455, 195));
+  // The path label shares the drive list's rectangle and lies beneath it.
+  pathLabel_ = label("lblOpenSave_2", QString(), TwipsRect(2280, 2400, 3375, 315));
+  pathLabel_->setFont(ProgramFont(9));
+  drvOpenSave_ = new QComboBox(this);
+  drvOpenSave_->setObjectName("drvOpenSave");
+  drvOpenSave_->setGeometry(TwipsRect(2280, 2400, 3375, 315));
+  for (const QFileInfo& drive : QDir::drives()) {
+    const QString root = drive.absoluteFilePath();
+    drvOpenSave_->addItem(QDir::toNativeSeparators(root), root);
+  }
+  // Nothing selected until the load step picks the current directory's drive.
+  drvOpenSave_->setCurrentIndex(-1);
+  pathLabel_->stackUnder(drvOpenSave_);
+  driveLabel->setBuddy(drvOpenSave_);
+
+  okButton_ = new QPushButton("OK", this);
+  okButton_->setObjectName("cmdOpenSave_0");
+  okButton_->setGeometry(TwipsRect(4560, 360, 1095, 435));
+  okButton_->setFont(ProgramFont(9));
+  okButton_->setDefault(true);
+  cancelButton_ = new QPushButton("Cancel", this);
+  cancelButton_->setObjectName("cmdOpenSave_1");
+  cancelButton_->setGeometry(TwipsRect(4560, 960, 1095, 435));
+  cancelButton_->setFont(ProgramFont(9));
+
+  QWidget::setTabOrder(txtOpenSave_, filOpenSave_);
+  QWidget::setTabOrder(filOpenSave_, dirOpenSave_);
+  QWidget::setTabOrder(dirOpenSave_, drvOpenSave_);
+  QWidget::setTabOrder(drvOpenSave_, okButton_);
+  QWidget::setTabOrder(okButton_, cancelButton_);
+
+  // Both buttons share one handler that is told which was clicked.
+  connect(okButton_, &QPushButton::clicked, this, [this] { buttonClicked(0); });
+  connect(cancelButton_, &QPushButton::clicked, this, [this] { buttonClicked(1); });
+  connect(drvOpenSave_, &QComboBox::currentIndexChanged, this, &SaveDialog::driveChanged);
+  connect(dirOpenSave_, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { openDirectoryItem(item); });
+  // A click, or moving the selection with the keys, copies the file's name.
+  connect(filOpenSave_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { txtOpenSave_->setText(item->text()); });
+  connect(filOpenSave_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> selected = filOpenSave_->selectedItems();
+    if (!selected.isEmpty()) txtOpenSave_->setText(selected.first()->text());
+  });
+  connect(filOpenSave_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { fileDoubleClicked(item->text()); });
+}
+
+bool SaveDialog::setDirectoryPath(const QString& path) {
+  const QString target = QDir::cleanPath(QDir(path).absolutePath());
+  if (target == dirPath_) return true;
+  const QString refusal = CannotEnter(target);
+  if (!refusal.isEmpty()) {
+    showFailure(refusal);
+    return false;
+  }
+
+  // The directories above the path, each inside the one before, down to the
+  // path itself, whose subdirectories hang beneath it.
+  dirOpenSave_->clear();
+  const QString drive = DriveOf(target);
+  auto* item = new QTreeWidgetItem(dirOpenSave_, {QDir::toNativeSeparators(drive)});
+  item->setData(0, kPathRole, drive);
+  const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  item->setIcon(0, openIcon);
+  QString walked = drive;
+  for (const QString& part : target.mid(drive.size()).split('/', Qt::SkipEmptyParts)) {
+    walked = walked.endsWith('/') ? walked + part : walked + '/' + part;
+    item = new QTreeWidgetItem(item, {part});
+    item->setData(0, kPathRole, walked);
+    item->setIcon(0, openIcon);
+  }
+  QTreeWidgetItem* current = item;
+  const QDir::Filters dirs = QDir::Dirs | QDir::NoDotAndDotDot;
+  for (const QFileInfo& sub : QDir(target).entryInfoList(dirs, QDir::Name | QDir::IgnoreCase)) {
+    auto* child = new QTreeWidgetItem(current, {sub.fileName()});
+    child->setData(0, kPathRole, sub.absoluteFilePath());
+    child->setIcon(0, closedIcon);
+  }
+  dirOpenSave_->expandAll();
+  dirOpenSave_->setCurrentItem(current);
+  dirOpenSave_->scrollToItem(current);
+
+  dirPath_ = target;
+  directoryChanged();
+  return true;
+}
+
+void SaveDialog::directoryChanged() {
+  setFilePath(dirPath_);
+  pathLabel_->setText(QDir::toNativeSeparators(dirPath_));
+  if (!QDir::setCurrent(dirPath_)) {
+    // Checked a moment ago; it can still vanish in between.
+    showFailure(QDir::toNativeSeparators(dirPath_) + ": cannot make it the current directory");
+  }
+}
+
+void SaveDialog::setFilePath(const QString& path) {
+  if (path == filePath_) return;
+  filOpenSave_->clear();
+  // "*.*" stands for every file: all regular files, not only dotted names.
+  filOpenSave_->addItems(QDir(path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+  filePath_ = path;
+  filePathChanged();
+}
+
+void SaveDialog::filePathChanged() {
+  txtOpenSave_->setText(kPattern);
+  setDrive(DriveOf(filePath_));
+  setDirectoryPath(filePath_);
+}
+
+void SaveDialog::setDrive(const QString& drive) {
+  const int index = drvOpenSave_->findData(drive, kPathRole, Qt::MatchFixedString);
+  if (index < 0 || index == drvOpenSave_->currentIndex()) return;
+  drvOpenSave_->setCurrentIndex(index);
+}
+
+void SaveDialog::driveChanged(int index) {
+  if (index < 0) return;
+  const QString drive = drvOpenSave_->itemData(index).toString();
+  // A drive's current directory: the one shown or the process's when either
+  // lies on it, otherwise its root.
+  QString target = drive;
+  if (!dirPath_.isEmpty() && DriveOf(dirPath_).compare(drive, Qt::CaseInsensitive) == 0) {
+    target = dirPath_;
+  } else if (DriveOf(QDir::currentPath()).compare(drive, Qt::CaseInsensitive) == 0) {
+    target = QDir::currentPath();
+  }
+  // The directory list's move also makes this the current drive.
+  if (!setDirectoryPath(target) && !dirPath_.isEmpty()) {
+    // The drive cannot be used: the list goes back to the drive shown.
+    const QSignalBlocker blocker(drvOpenSave_);
+    drvOpenSave_->setCurrentIndex(
+        drvOpenSave_->findData(DriveOf(dirPath_), kPathRole, Qt::MatchFixedString));
+  }
+}
+
+void SaveDialog::openDirectoryItem(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  setDirectoryPath(item->data(0, kPathRole).toString());
+}
+
+void SaveDialog::fileDoubleClicked(const QString& name) {
+  // The list's path ends in a separator only at the root of a drive.
+  savePath_ = filePath_.endsWith('/') ? filePath_ + name : filePath_ + '/' + name;
+  if (saveTo(savePath_)) closeWithReason(kClosedByProgram, QDialog::Accepted);
+}
+
+void SaveDialog::buttonClicked(int index) {
+  if (index == 0) {
+    // The typed name unchanged: a bare name lands in the current directory,
+    // the one the directory list shows; no extension is added.
+    if (!saveTo(txtOpenSave_->text())) return;
+  }
+  closeWithReason(kClosedByProgram, index == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool SaveDialog::saveTo(const QString& path) {
+  const Status status = canvas_.SaveBmp(QFile::encodeName(path).toStdString());
+  if (status.ok()) return true;
+  showFailure(QString::fromStdString(status.message()));
+  return false;
+}
+
+void SaveDialog::closeWithReason(int reason, int result) {
+  EndOnUserClose(reason);
+  closing_ = true;
+  done(result);
+}
+
+void SaveDialog::showFailure(const QString& message) {
+  QMessageBox::warning(this, windowTitle().isEmpty() ? QString("Save") : windowTitle(), message);
+}
+
+void SaveDialog::reject() {
+  buttonClicked(1);
+}
+
+void SaveDialog::closeEvent(QCloseEvent* event) {
+  event->accept();
+  if (closing_) return;
+  // The close box once ended the whole program; now it only closes the
+  // dialog, saving nothing, as Cancel does.
+  EndOnUserClose(kClosedByUser);
+  closing_ = true;
+  done(QDialog::Rejected);
+}
+
+bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dirOpenSave_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      openDirectoryItem(dirOpenSave_->currentItem());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void SaveDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) CentreOnScreen(this);
+}
+
+void ShowSaveDialog(QWidget* parent, const Canvas& canvas) {
+  // The caption is given after the load step, as the menu command does.
+  QPointer<SaveDialog> dialog = new SaveDialog(canvas, parent);
+  dialog->setWindowTitle("Save");
+  dialog->exec();
+  delete dialog;
+}
+
+}  // namespace zelvar::ui

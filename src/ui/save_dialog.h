@@ -1,0 +1,118 @@
+// frmOpenSave, the program's own dialog for saving the picture: a file name
+// box and three linked lists (drive, directory, files). Opening a directory
+// or a drive moves the process's current directory, and it stays moved after
+// the dialog closes: relative names used later (the next save, the colour
+// data file of the next run) are resolved against it.
+//
+// The lists are linked by change notifications, each raised only when a
+// list's value actually changes, which is what ends every chain:
+//   directory list change -> file list path, the path label, current directory
+//   drive list change     -> directory list to that drive's current directory
+//   file list path change -> text box "*.*", drive list, directory list
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zelvar {
+class Canvas;
+}
+
+namespace zelvar::ui {
+
+/// Why a window closes, as its close handler receives it.
+enum CloseReason {
+  kClosedByUser = 0,         ///< close box, system menu, Alt+F4
+  kClosedByProgram = 1,      ///< OK, Cancel, Esc, a double-clicked file
+  kClosedBySystem = 2,       ///< shutdown or log-off
+  kClosedByTaskManager = 3,  ///< killed from the task manager
+};
+
+/// The save dialog's close handler. Returns true when the close came from
+/// the user's title bar or the task manager (reason 0 or 3; any other value
+/// counts as 1). Such a close does not end the program: the dialog then
+/// closes as Cancel does, saving nothing, and the program goes on.
+bool EndOnUserClose(int reason);
+
+class SaveDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// The pattern the file list matches, which also resets the name box.
+  static constexpr const char* kPattern = "*.*";
+
+  /// Builds the dialog and runs its load step: the drive and directory lists
+  /// move to the current directory. `canvas` must outlive the dialog. The
+  /// caller gives the caption ("Save") and shows it with exec().
+  explicit SaveDialog(const Canvas& canvas, QWidget* parent = nullptr);
+
+  /// The directory that the directory (and file) list shows, with "/"
+  /// separators.
+  QString directoryPath() const { return dirPath_; }
+
+ public slots:
+  /// Esc: the same as Cancel.
+  void reject() override;
+
+ protected:
+  /// The title bar's close box: handed to EndOnUserClose, then as Cancel.
+  void closeEvent(QCloseEvent* event) override;
+  /// Enter in the directory list opens the selected directory.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void createControls();
+
+  /// Moves the directory list to `path` after checking that it can be
+  /// listed and entered; reports the change when the path differs. Returns
+  /// false, with a message shown and nothing moved, when it cannot.
+  bool setDirectoryPath(const QString& path);
+  void directoryChanged();
+  /// Shows the files of `path`; reports the change when the path differs.
+  void setFilePath(const QString& path);
+  void filePathChanged();
+  /// Selects `drive` in the drive list (its change handler runs only when
+  /// the selection moves).
+  void setDrive(const QString& drive);
+  void driveChanged(int index);
+
+  void openDirectoryItem(QTreeWidgetItem* item);
+  void fileDoubleClicked(const QString& name);
+  /// OK (0) or Cancel (1).
+  void buttonClicked(int index);
+
+  /// Writes the canvas to `path`; on failure shows the message (file and
+  /// reason) and returns false.
+  bool saveTo(const QString& path);
+  /// Passes the reason to the close handler and closes the dialog.
+  void closeWithReason(int reason, int result);
+  void showFailure(const QString& message);
+
+  const Canvas& canvas_;
+
+  QLineEdit* txtOpenSave_ = nullptr;
+  QListWidget* filOpenSave_ = nullptr;
+  QTreeWidget* dirOpenSave_ = nullptr;
+  QComboBox* drvOpenSave_ = nullptr;
+  QLabel* pathLabel_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+
+  /// The directory list's and the file list's paths, "/" separators.
+  QString dirPath_;
+  QString filePath_;
+  /// The full name built by a double-click on a file, read only by that save.
+  QString savePath_;
+  bool closing_ = false;
+};
+
+}  // namespace zelvar::ui

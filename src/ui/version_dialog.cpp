@@ -1,0 +1,69 @@
+#include "ui/version_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+#include "ui/twips_layout.h"
+
+namespace zelvar::ui {
+
+VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmHelp");
+  setWindowTitle("Version information");
+  setFont(ProgramFont(9));
+  resize(TwipsRect(0, 0, 4800, 1485).size());
+
+  auto* picture = new QLabel(this);
+  picture->setObjectName("Picture1");
+  picture->setGeometry(TwipsRect(120, 120, 495, 495));
+  picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  picture->setPixmap(QPixmap::fromImage(ProgramIconImage()));
+
+  auto* version = new QLabel(kVersionLine, this);
+  version->setObjectName("Label1");
+  version->setGeometry(TwipsRect(840, 120, 3855, 255));
+  version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  version->setFont(ProgramFont(12));
+
+  auto* credit = new QLabel(kCreditLine, this);
+  credit->setObjectName("Label2");
+  credit->setGeometry(TwipsRect(840, 480, 3855, 255));
+  credit->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  credit->setFont(ProgramFont(12));
+
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("cmdhelpend");
+  ok->setGeometry(TwipsRect(2040, 960, 735, 375));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  // The only control that takes focus, so it holds it from the start.
+  ok->setFocus();
+}
+
+void VersionDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void VersionDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) CentreOnScreen(this);
+}
+
+void ShowVersionDialog(QWidget* parent) {
+  // Watched for the same reason as the other dialogs: a parent that goes
+  // away during exec() takes the dialog with it.
+  QPointer<VersionDialog> dialog = new VersionDialog(parent);
+  dialog->exec();
+  delete dialog;
+}
+
+}  // namespace zelvar::ui

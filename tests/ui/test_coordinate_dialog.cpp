@@ -1,0 +1,420 @@
+// The coordinate setting dialog driven as a user drives it: typing into its
+// boxes, clicking its buttons, closing it with "Set" or the close box, and
+// checking what reached the settings and what the dialog shows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+
+#include "core/settings.h"
+#include "support/dialog_driver.h"
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+
+using zelvar::RenderSettings;
+using zelvar::test::ClickIndicator;
+using zelvar::test::DriveDialog;
+using zelvar::test::ShownColor;
+using zelvar::test::TypeInto;
+
+namespace {
+
+QLineEdit* Box(QDialog* d, const char* name) {
+  return d->findChild<QLineEdit*>(name);
+}
+QRadioButton* Option(QDialog* d, const char* name) {
+  return d->findChild<QRadioButton*>(name);
+}
+QPushButton* Button(QDialog* d, const char* name) {
+  return d->findChild<QPushButton*>(name);
+}
+QCheckBox* Mono(QDialog* d) {
+  return d->findChild<QCheckBox*>("chkMono");
+}
+QWidget* Swatch(QDialog* d) {
+  return d->findChild<QWidget*>("picbackcolor");
+}
+
+// Opens the dialog on `settings` through the menu's entry point, runs `step`
+// inside it and checks that the step ran and the dialog is gone afterwards.
+void WithDialog(RenderSettings& settings, std::function<void(QDialog*)> step) {
+  auto ran = DriveDialog("frmzahyou", std::move(step));
+  zelvar::ui::ShowCoordinateDialog(nullptr, settings);
+  QVERIFY(*ran);
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+
+class CoordinateDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { zelvar::ui::InstallFontSubstitutions(); }
+
+  void firstOpeningShowsTheDefaults() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      QCOMPARE(d->windowTitle(), QString("Coordinate setting"));
+      QCOMPARE(Box(d, "txtRes")->text(), QString("-1.255"));
+      QCOMPARE(Box(d, "txtRee")->text(), QString("-1.253"));
+      QCOMPARE(Box(d, "txtIms")->text(), QString(" .0237"));
+      QCOMPARE(Box(d, "txtIme")->text(), QString(" .0257"));
+      QCOMPARE(Box(d, "txtcolordata")->text(), QString("COLOR.DAT"));
+      for (const char* name : {"opt2jyou", "opt512", "opt1024"}) {
+        QVERIFY2(Option(d, name)->isChecked(), name);
+      }
+      for (const char* name :
+           {"opt3jyou", "opt4jyou", "opt6jyou", "opt256", "opt640", "opt800", "opt1280"}) {
+        QVERIFY2(!Option(d, name)->isChecked(), name);
+      }
+      QVERIFY(!Mono(d)->isChecked());
+      for (const char* name : {"txtbcr", "txtbcg", "txtbcb"}) {
+        QCOMPARE(Box(d, name)->text(), QString("0"));
+        QVERIFY(Box(d, name)->isEnabled());
+      }
+      QCOMPARE(ShownColor(Swatch(d)), QColor(0, 0, 0));
+      QCOMPARE(d->focusWidget(), Box(d, "txtRes"));
+      d->close();
+    });
+  }
+
+  void layoutFollowsTheDesign() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      QCOMPARE(d->size(), QSize(396, 305));  // 5940 x 4575 twips
+      QCOMPARE(Box(d, "txtRes")->geometry(), QRect(208, 8, 81, 18));
+      QCOMPARE(d->findChild<QLabel*>("labReal")->alignment() & Qt::AlignHorizontal_Mask,
+               Qt::AlignRight);
+      QCOMPARE(Button(d, "Command1")->geometry(), QRect(304, 272, 81, 25));
+      // Option buttons inside the containers are placed relative to them.
+      QWidget* picKai = d->findChild<QWidget*>("picKai");
+      QCOMPARE(Option(d, "opt256")->parentWidget(), picKai);
+      QCOMPARE(Option(d, "opt256")->geometry(), QRect(88, 8, 73, 12));
+      QCOMPARE(Option(d, "opt1280")->parentWidget(), d->findChild<QWidget*>("picSize"));
+      QCOMPARE(Option(d, "opt1280")->geometry(), QRect(96, 24, 89, 17));
+      QCOMPARE(Option(d, "opt2jyou")->parentWidget(), d);
+      QCOMPARE(Box(d, "txtRes")->font().pointSizeF(), 9.75);
+
+      // Tab visits the controls in the order of their tab indexes.
+      const QStringList expected = {
+          "txtRes",       "txtRee", "txtIms", "txtIme",  "Command1", "opt2jyou", "opt3jyou",
+          "txtcolordata", "opt640", "opt800", "opt1024", "opt1280",  "opt512",   "opt256",
+          "cmdAspect",    "txtbcr", "txtbcg", "txtbcb",  "opt4jyou", "opt6jyou", "chkMono"};
+      QStringList chain;
+      QWidget* w = Box(d, "txtRes");
+      do {
+        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
+        w = w->nextInFocusChain();
+      } while (w != Box(d, "txtRes") && chain.size() < 40);
+      QCOMPARE(chain, expected);
+
+      // No button takes Enter.
+      for (QPushButton* b : d->findChildren<QPushButton*>()) {
+        QVERIFY2(!b->autoDefault() && !b->isDefault(), qPrintable(b->objectName()));
+      }
+      // Centred on the screen.
+      const QPoint screenCentre = d->screen()->geometry().center();
+      QVERIFY((d->frameGeometry().center() - screenCentre).manhattanLength() <= 2);
+      d->close();
+    });
+  }
+
+  void backgroundBoxStoresClampedWholeNumber_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("above 255") << "txtbcr"
+                               << "300" << 255.0;
+    QTest::newRow("exactly 255") << "txtbcg"
+                                 << "255" << 255.0;
+    QTest::newRow("negative") << "txtbcr"
+                              << "-7" << 0.0;
+    QTest::newRow("no number") << "txtbcb"
+                               << "abc" << 0.0;
+    QTest::newRow("emptied") << "txtbcr"
+                             << "" << 0.0;
+    QTest::newRow("fraction rounds down") << "txtbcg"
+                                          << "12.9" << 12.0;
+    QTest::newRow("small negative floors to -1") << "txtbcb"
+                                                 << "-0.5" << 0.0;
+    QTest::newRow("number then junk") << "txtbcr"
+                                      << "77x" << 77.0;
+    QTest::newRow("hexadecimal") << "txtbcg"
+                                 << "&H7F" << 127.0;
+  }
+
+  void backgroundBoxStoresClampedWholeNumber() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    RenderSettings settings;
+    settings.bcr = settings.bcg = settings.bcb = 50;
+    WithDialog(settings, [&](QDialog* d) {
+      TypeInto(Box(d, qPrintable(box)), typed);
+      // The box keeps exactly what was typed.
+      QCOMPARE(Box(d, qPrintable(box))->text(), typed);
+      d->close();
+    });
+    const double component = box == "txtbcr"   ? settings.bcr
+                             : box == "txtbcg" ? settings.bcg
+                                               : settings.bcb;
+    QCOMPARE(component, stored);
+    // The other two components are untouched.
+    QCOMPARE(settings.bcr + settings.bcg + settings.bcb - component, 100.0);
+  }
+
+  void swatchFollowsBlackAndWhite() {
+    RenderSettings settings;
+    WithDialog(settings, [&](QDialog* d) {
+      TypeInto(Box(d, "txtbcr"), "128");
+      TypeInto(Box(d, "txtbcg"), "0");
+      TypeInto(Box(d, "txtbcb"), "255");
+      QCOMPARE(ShownColor(Swatch(d)), QColor(128, 0, 255));
+
+      ClickIndicator(Mono(d));
+      QCOMPARE(settings.Mono, 1);
+      QCOMPARE(ShownColor(Swatch(d)), QColor(128, 128, 128));
+      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+        QVERIFY2(!Box(d, name)->isEnabled(), name);
+        QCOMPARE(Box(d, name)->palette().color(QPalette::Disabled, QPalette::Base),
+                 QColor(192, 192, 192));
+      }
+      QCOMPARE(Box(d, "txtbcb")->text(), QString("255"));
+      QVERIFY(Box(d, "txtbcr")->isEnabled());
+
+      // While B/W is on, the red box is the grey level.
+      TypeInto(Box(d, "txtbcr"), "200");
+      QCOMPARE(ShownColor(Swatch(d)), QColor(200, 200, 200));
+
+      ClickIndicator(Mono(d));
+      QCOMPARE(settings.Mono, 0);
+      QCOMPARE(ShownColor(Swatch(d)), QColor(200, 0, 255));
+      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+        QVERIFY2(Box(d, name)->isEnabled(), name);
+        QCOMPARE(Box(d, name)->palette().color(QPalette::Active, QPalette::Base),
+                 QColor(255, 255, 255));
+      }
+      d->close();
+    });
+    QCOMPARE(settings.bcr, 200.0);
+    QCOMPARE(settings.bcg, 0.0);
+    QCOMPARE(settings.bcb, 255.0);
+  }
+
+  void reopeningShowsStoredColourButZeroTexts() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      TypeInto(Box(d, "txtbcr"), "100");
+      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(settings.bcr, 100.0);
+    WithDialog(settings, [](QDialog* d) {
+      QCOMPARE(Box(d, "txtbcr")->text(), QString("0"));
+      QCOMPARE(ShownColor(Swatch(d)), QColor(100, 0, 0));
+      d->close();
+    });
+    QCOMPARE(settings.bcr, 100.0);
+  }
+
+  void loadMirrorsStoredSettings() {
+    RenderSettings settings;
+    settings.Jyou = 6;
+    settings.MaxRepeat = 255;
+    settings.ScreenWidth = 800;
+    settings.ScreenHeight = 600;
+    settings.Mono = 1;
+    settings.bcr = 30;
+    settings.bcb = 200;
+    settings.ColorDataFile = " my colours.dat ";
+    settings.Res = -0.5;
+    WithDialog(settings, [](QDialog* d) {
+      QVERIFY(Option(d, "opt6jyou")->isChecked());
+      QVERIFY(!Option(d, "opt2jyou")->isChecked());
+      QVERIFY(Option(d, "opt256")->isChecked());
+      QVERIFY(!Option(d, "opt512")->isChecked());
+      QVERIFY(Option(d, "opt800")->isChecked());
+      QVERIFY(!Option(d, "opt1024")->isChecked());
+      QVERIFY(Mono(d)->isChecked());
+      QCOMPARE(Box(d, "txtRes")->text(), QString("-.5"));
+      QCOMPARE(Box(d, "txtcolordata")->text(), QString(" my colours.dat "));
+      QVERIFY(!Box(d, "txtcolordata")->isEnabled());
+      QCOMPARE(ShownColor(Swatch(d)), QColor(30, 30, 30));
+      // "Set" stores the disabled box's text verbatim.
+      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(settings.ColorDataFile, std::string(" my colours.dat "));
+    QCOMPARE(settings.Res, -0.5);
+    QCOMPARE(settings.Jyou, 6);
+    QCOMPARE(settings.bcb, 200.0);
+  }
+
+  void exponentNotOfferedSelectsNoButton() {
+    RenderSettings settings;
+    settings.Jyou = 5;
+    WithDialog(settings, [](QDialog* d) {
+      for (const char* name : {"opt2jyou", "opt3jyou", "opt4jyou", "opt6jyou"}) {
+        QVERIFY2(!Option(d, name)->isChecked(), name);
+      }
+      QVERIFY(Option(d, "opt512")->isChecked());
+      d->close();
+    });
+    QCOMPARE(settings.Jyou, 5);
+  }
+
+  void setStoresTypedCoordinatesAndFileName() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      TypeInto(Box(d, "txtRes"), "-2.5");
+      TypeInto(Box(d, "txtRee"), "1e0");
+      TypeInto(Box(d, "txtIms"), "nothing");
+      TypeInto(Box(d, "txtIme"), " 1 . 25");
+      TypeInto(Box(d, "txtcolordata"), "");
+      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(settings.Res, -2.5);
+    QCOMPARE(settings.Ree, 1.0);
+    QCOMPARE(settings.Ims, 0.0);
+    QCOMPARE(settings.Ime, 1.25);
+    QCOMPARE(settings.ColorDataFile, std::string());
+  }
+
+  void aspectAdjustsRealRangeAndSetStoresIt() {
+    RenderSettings settings;
+    WithDialog(settings, [&](QDialog* d) {
+      TypeInto(Box(d, "txtRes"), "-2");
+      TypeInto(Box(d, "txtRee"), "0");
+      TypeInto(Box(d, "txtIms"), "-1");
+      TypeInto(Box(d, "txtIme"), "2");
+      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      QVERIFY(d->isVisible());
+      QCOMPARE(Box(d, "txtRes")->text(), QString("-3"));
+      QCOMPARE(Box(d, "txtRee")->text(), QString(" 1"));
+      QCOMPARE(Box(d, "txtIms")->text(), QString("-1"));
+      QCOMPARE(Box(d, "txtIme")->text(), QString("2"));
+      // Stored as typed, not as adjusted, until "Set".
+      QCOMPARE(settings.Res, -2.0);
+      QCOMPARE(settings.Ree, 0.0);
+      QCOMPARE(settings.Ims, -1.0);
+      QCOMPARE(settings.Ime, 2.0);
+      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+    });
+    QCOMPARE(settings.Res, -3.0);
+    QCOMPARE(settings.Ree, 1.0);
+  }
+
+  void aspectThenCloseBoxKeepsTypedCoordinatesOnly() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      TypeInto(Box(d, "txtRes"), "-2");
+      TypeInto(Box(d, "txtRee"), "0");
+      TypeInto(Box(d, "txtIms"), "-1");
+      TypeInto(Box(d, "txtIme"), "2");
+      TypeInto(Box(d, "txtcolordata"), "OTHER.DAT");
+      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      d->close();
+    });
+    QCOMPARE(settings.Res, -2.0);
+    QCOMPARE(settings.Ree, 0.0);
+    QCOMPARE(settings.Ims, -1.0);
+    QCOMPARE(settings.Ime, 2.0);
+    QCOMPARE(settings.ColorDataFile, std::string("COLOR.DAT"));
+  }
+
+  void closeBoxDropsUnwrittenBoxes() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      TypeInto(Box(d, "txtRes"), "5");
+      TypeInto(Box(d, "txtcolordata"), "OTHER.DAT");
+      d->close();
+    });
+    QCOMPARE(settings.Res, -1.255);
+    QCOMPARE(settings.ColorDataFile, std::string("COLOR.DAT"));
+  }
+
+  void optionButtonWritesAtOnce_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("jyou");
+    QTest::addColumn<int>("maxRepeat");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("z^3") << "opt3jyou" << 3 << 511 << 1024 << 768;
+    QTest::newRow("z^4") << "opt4jyou" << 4 << 511 << 1024 << 768;
+    QTest::newRow("z^6") << "opt6jyou" << 6 << 511 << 1024 << 768;
+    QTest::newRow("256 stores 255") << "opt256" << 2 << 255 << 1024 << 768;
+    QTest::newRow("640x480") << "opt640" << 2 << 511 << 640 << 480;
+    QTest::newRow("800x600") << "opt800" << 2 << 511 << 800 << 600;
+    QTest::newRow("1280x960") << "opt1280" << 2 << 511 << 1280 << 960;
+  }
+
+  void optionButtonWritesAtOnce() {
+    QFETCH(QString, button);
+    QFETCH(int, jyou);
+    QFETCH(int, maxRepeat);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    RenderSettings settings;
+    WithDialog(settings, [&](QDialog* d) {
+      ClickIndicator(Option(d, qPrintable(button)));
+      QVERIFY(Option(d, qPrintable(button))->isChecked());
+      // Written before the dialog closes, so a run that resumes sees it.
+      QCOMPARE(settings.Jyou, jyou);
+      QCOMPARE(settings.MaxRepeat, maxRepeat);
+      QCOMPARE(settings.ScreenWidth, width);
+      QCOMPARE(settings.ScreenHeight, height);
+      // The three groups are independent: the others keep their choice.
+      const int checked = int(Option(d, "opt2jyou")->isChecked()) +
+                          int(Option(d, "opt512")->isChecked()) +
+                          int(Option(d, "opt1024")->isChecked());
+      QCOMPARE(checked, 2);
+      d->close();
+    });
+    QCOMPARE(settings.Jyou, jyou);
+    QCOMPARE(settings.ScreenWidth, width);
+    // The next opening shows the stored choice.
+    WithDialog(settings, [&](QDialog* d) {
+      QVERIFY(Option(d, qPrintable(button))->isChecked());
+      d->close();
+    });
+  }
+
+  void escapeAndEnterDoNotClose() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      QLineEdit* res = Box(d, "txtRes");
+      TypeInto(res, "7");
+      QTest::keyClick(res, Qt::Key_Escape);
+      QTest::keyClick(res, Qt::Key_Return);
+      QTest::keyClick(Button(d, "cmdAspect"), Qt::Key_Return);
+      QTest::keyClick(Button(d, "Command1"), Qt::Key_Enter);
+      QTest::keyClick(d, Qt::Key_Escape);
+      QVERIFY(d->isVisible());
+      QCOMPARE(res->text(), QString("7"));
+      d->close();
+    });
+    QCOMPARE(settings.Res, -1.255);
+  }
+
+  void spacePressesFocusedSet() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      // Tab moves from the focus widget of the active window.
+      d->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(d));
+      TypeInto(Box(d, "txtIme"), "0.5");
+      Box(d, "txtIme")->setFocus();
+      QTest::keyClick(Box(d, "txtIme"), Qt::Key_Tab);
+      QCOMPARE(d->focusWidget(), static_cast<QWidget*>(Button(d, "Command1")));
+      QTest::keyClick(Button(d, "Command1"), Qt::Key_Space);
+    });
+    QCOMPARE(settings.Ime, 0.5);
+  }
+};
+
+QTEST_MAIN(CoordinateDialogTest)
+#include "test_coordinate_dialog.moc"

@@ -1,0 +1,364 @@
+// The save dialog driven as a user drives it, in a scratch directory that is
+// the process's current directory: typing a name, clicking and
+// double-clicking files, opening directories, and checking the files it
+// writes (pixel by pixel), the messages it shows and where the current
+// directory ends up.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <optional>
+
+#include "canvas/canvas.h"
+#include "support/bmp_reader.h"
+#include "support/dialog_driver.h"
+#include "ui/dialogs.h"
+#include "ui/program_look.h"
+#include "ui/save_dialog.h"
+
+using zelvar::Canvas;
+using zelvar::PackColor;
+using zelvar::test::DriveDialog;
+using zelvar::test::TypeInto;
+
+namespace {
+
+QLineEdit* NameBox(QDialog* d) {
+  return d->findChild<QLineEdit*>("txtOpenSave");
+}
+QListWidget* Files(QDialog* d) {
+  return d->findChild<QListWidget*>("filOpenSave");
+}
+QTreeWidget* Dirs(QDialog* d) {
+  return d->findChild<QTreeWidget*>("dirOpenSave");
+}
+QPushButton* Ok(QDialog* d) {
+  return d->findChild<QPushButton*>("cmdOpenSave_0");
+}
+QPushButton* Cancel(QDialog* d) {
+  return d->findChild<QPushButton*>("cmdOpenSave_1");
+}
+
+QStringList FileNames(QDialog* d) {
+  QStringList names;
+  for (int i = 0; i < Files(d)->count(); ++i) names << Files(d)->item(i)->text();
+  return names;
+}
+
+QListWidgetItem* FileItem(QDialog* d, const QString& name) {
+  const QList<QListWidgetItem*> found = Files(d)->findItems(name, Qt::MatchExactly);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+QTreeWidgetItem* DirItem(QDialog* d, const QString& name) {
+  const QList<QTreeWidgetItem*> found =
+      Dirs(d)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+void ClickFile(QDialog* d, QListWidgetItem* item, bool twice) {
+  const QPoint at = Files(d)->visualItemRect(item).center();
+  // A person's double-click: a click, then the second press that the
+  // system reports as a double-click.
+  QTest::mouseClick(Files(d)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  if (twice) QTest::mouseDClick(Files(d)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void DoubleClickDir(QDialog* d, QTreeWidgetItem* item) {
+  Dirs(d)->scrollToItem(item);
+  const QPoint at = Dirs(d)->visualItemRect(item).center();
+  QTest::mouseClick(Dirs(d)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(Dirs(d)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The path shown for the directory list's own directory (its current item).
+QString ShownDirectory(QDialog* d) {
+  return QDir::toNativeSeparators(d->findChild<QLabel*>("lblOpenSave_2")->text());
+}
+
+QString Canonical(const QString& path) {
+  return QFileInfo(path).canonicalFilePath();
+}
+
+QByteArray Contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Arms the answer to the message box that the next step raises: records its
+// text and presses its OK button.
+std::shared_ptr<QString> AnswerMessage(QDialog* over) {
+  auto text = std::make_shared<QString>();
+  DriveDialog(
+      nullptr,
+      [text](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        QVERIFY(box != nullptr);
+        *text = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      },
+      over);
+  return text;
+}
+
+}  // namespace
+
+class SaveDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    zelvar::ui::InstallFontSubstitutions();
+    original_ = QDir::currentPath();
+    // A small picture with a different colour in every corner, so that a
+    // flipped or shifted file shows.
+    QVERIFY(canvas_.Resize(7, 5).ok());
+    canvas_.FillBox(0, 0, 7, 5, PackColor(10, 20, 30));
+    canvas_.SetPixel(0, 0, PackColor(255, 0, 0));
+    canvas_.SetPixel(6, 0, PackColor(0, 255, 0));
+    canvas_.SetPixel(0, 4, PackColor(0, 0, 255));
+    canvas_.SetPixel(6, 4, PackColor(255, 255, 255));
+  }
+
+  void init() {
+    scratch_.emplace();
+    QVERIFY(scratch_->isValid());
+    root_ = Canonical(scratch_->path());
+    QVERIFY(QDir(root_).mkpath("pics"));
+    WriteFile(root_ + "/b.txt", "text");
+    WriteFile(root_ + "/a.bmp", "old");
+    WriteFile(root_ + "/pics/old.bmp", "older");
+    QVERIFY(QDir::setCurrent(root_));
+  }
+
+  void cleanup() {
+    QDir::setCurrent(original_);
+    scratch_.reset();
+  }
+
+  void opensOnTheCurrentDirectory() {
+    Run([&](QDialog* d) {
+      QCOMPARE(d->windowTitle(), QString("Save"));
+      QCOMPARE(NameBox(d)->text(), QString("*.*"));
+      QCOMPARE(d->focusWidget(), NameBox(d));
+      QCOMPARE(FileNames(d), QStringList({"a.bmp", "b.txt"}));
+      QCOMPARE(Dirs(d)->currentItem()->text(0), QDir(root_).dirName());
+      QVERIFY(DirItem(d, "pics") != nullptr);
+      QCOMPARE(DirItem(d, "pics")->parent(), Dirs(d)->currentItem());
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_));
+      QCOMPARE(d->findChild<QComboBox*>("drvOpenSave")->currentText(),
+               QDir::toNativeSeparators(QDir::rootPath()));
+      QCOMPARE(d->size(), QSize(387, 193));  // 5805 x 2895 twips
+      QCOMPARE(Ok(d)->geometry(), QRect(304, 24, 73, 29));
+      QVERIFY(Ok(d)->isDefault());
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+  }
+
+  void typedNameAndEnterSaveIntoTheListedDirectory() {
+    Run([&](QDialog* d) {
+      TypeInto(NameBox(d), "x");
+      QTest::keyClick(NameBox(d), Qt::Key_Return);
+      QVERIFY(!d->isVisible());
+    });
+    ExpectPicture(root_ + "/x");
+    QVERIFY(!QFile::exists(root_ + "/x.bmp"));
+  }
+
+  void clickingAFileCopiesItsNameAndOkReplacesIt() {
+    Run([&](QDialog* d) {
+      ClickFile(d, FileItem(d, "b.txt"), false);
+      QCOMPARE(NameBox(d)->text(), QString("b.txt"));
+      QTest::mouseClick(Ok(d), Qt::LeftButton);
+    });
+    ExpectPicture(root_ + "/b.txt");
+    QCOMPARE(Contents(root_ + "/a.bmp"), QByteArray("old"));
+  }
+
+  void openingADirectoryMovesEverythingThere() {
+    Run([&](QDialog* d) {
+      TypeInto(NameBox(d), "typed");
+      DoubleClickDir(d, DirItem(d, "pics"));
+      QCOMPARE(NameBox(d)->text(), QString("*.*"));
+      QCOMPARE(FileNames(d), QStringList({"old.bmp"}));
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_ + "/pics"));
+      QCOMPARE(Canonical(QDir::currentPath()), root_ + "/pics");
+      QCOMPARE(Dirs(d)->currentItem()->text(0), QString("pics"));
+      // Double-clicking a file writes to the listed path and closes.
+      ClickFile(d, FileItem(d, "old.bmp"), true);
+      QVERIFY(!d->isVisible());
+    });
+    ExpectPicture(root_ + "/pics/old.bmp");
+    // The current directory stays moved after the dialog has closed, and
+    // the next opening starts there.
+    QCOMPARE(Canonical(QDir::currentPath()), root_ + "/pics");
+    Run([&](QDialog* d) {
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_ + "/pics"));
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+  }
+
+  void enterInTheDirectoryListOpensTheSelectedOne() {
+    Run([&](QDialog* d) {
+      QTreeWidget* dirs = Dirs(d);
+      dirs->setFocus();
+      QTest::keyClick(dirs, Qt::Key_Down);  // from the current directory to "pics"
+      QCOMPARE(dirs->currentItem()->text(0), QString("pics"));
+      QTest::keyClick(dirs, Qt::Key_Return);
+      QVERIFY(d->isVisible());
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_ + "/pics"));
+      // Back up to the parent, which is listed above.
+      QTest::keyClick(dirs, Qt::Key_Up);
+      QTest::keyClick(dirs, Qt::Key_Return);
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_));
+      QCOMPARE(FileNames(d), QStringList({"a.bmp", "b.txt"}));
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+    QCOMPARE(Canonical(QDir::currentPath()), root_);
+  }
+
+  void unwritableNameShowsTheReasonAndStaysOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("missing directory") << "nodir/x.bmp" << QString();
+    QTest::newRow("a directory's name") << "pics" << QString();
+    QTest::newRow("read-only file system") << "/proc/version"
+                                           << "/proc/version";
+  }
+
+  void unwritableNameShowsTheReasonAndStaysOpen() {
+    QFETCH(QString, name);
+    QFETCH(QString, existing);
+    const QByteArray before = existing.isEmpty() ? QByteArray() : Contents(existing);
+    Run([&](QDialog* d) {
+      TypeInto(NameBox(d), name);
+      auto message = AnswerMessage(d);
+      QTest::keyClick(NameBox(d), Qt::Key_Return);
+      QVERIFY2(message->startsWith(name + ":"), qPrintable(*message));
+      QVERIFY(message->size() > name.size() + 2);  // a reason follows
+      QVERIFY(d->isVisible());
+      QCOMPARE(NameBox(d)->text(), name);
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+    if (!existing.isEmpty()) QCOMPARE(Contents(existing), before);
+    QVERIFY(QFileInfo(root_ + "/pics").isDir());
+  }
+
+  void readOnlyFileIsLeftAsItWas() {
+    if (geteuid() == 0) QSKIP("file permissions do not bind the super-user");
+    QFile::setPermissions(root_ + "/a.bmp", QFile::ReadOwner);
+    Run([&](QDialog* d) {
+      auto message = AnswerMessage(d);
+      ClickFile(d, FileItem(d, "a.bmp"), true);
+      QVERIFY2(message->contains("a.bmp"), qPrintable(*message));
+      QVERIFY(d->isVisible());
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+    QCOMPARE(Contents(root_ + "/a.bmp"), QByteArray("old"));
+  }
+
+  void directoryThatCannotBeEnteredLeavesTheListsAlone() {
+    QVERIFY(QDir(root_).mkdir("gone"));
+    Run([&](QDialog* d) {
+      QTreeWidgetItem* gone = DirItem(d, "gone");
+      QVERIFY(gone != nullptr);
+      QVERIFY(QDir(root_).rmdir("gone"));
+      auto message = AnswerMessage(d);
+      DoubleClickDir(d, gone);
+      QVERIFY2(message->contains("gone"), qPrintable(*message));
+      QVERIFY(d->isVisible());
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_));
+      QCOMPARE(FileNames(d), QStringList({"a.bmp", "b.txt"}));
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+    QCOMPARE(Canonical(QDir::currentPath()), root_);
+  }
+
+  void closingWithoutOkSavesNothing_data() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Esc") << 1;
+    QTest::newRow("close box") << 2;
+  }
+
+  void closingWithoutOkSavesNothing() {
+    QFETCH(int, way);
+    Run([&](QDialog* d) {
+      TypeInto(NameBox(d), "y");
+      DoubleClickDir(d, DirItem(d, "pics"));
+      TypeInto(NameBox(d), "y");
+      switch (way) {
+        case 0: QTest::mouseClick(Cancel(d), Qt::LeftButton); break;
+        case 1: QTest::keyClick(NameBox(d), Qt::Key_Escape); break;
+        default: d->close();
+      }
+      QVERIFY(!d->isVisible());
+    });
+    QVERIFY(!QFile::exists(root_ + "/y"));
+    QVERIFY(!QFile::exists(root_ + "/pics/y"));
+    // The program goes on, in the directory last shown.
+    QCOMPARE(Canonical(QDir::currentPath()), root_ + "/pics");
+  }
+
+  void closeReasons_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("userClose");
+    QTest::newRow("title bar") << 0 << true;
+    QTest::newRow("program") << 1 << false;
+    QTest::newRow("shutdown") << 2 << false;
+    QTest::newRow("task manager") << 3 << true;
+    QTest::newRow("unknown") << 7 << false;
+  }
+
+  void closeReasons() {
+    QFETCH(int, reason);
+    QFETCH(bool, userClose);
+    QCOMPARE(zelvar::ui::EndOnUserClose(reason), userClose);
+  }
+
+ private:
+  void Run(std::function<void(QDialog*)> step) {
+    auto ran = DriveDialog("frmOpenSave", std::move(step));
+    zelvar::ui::ShowSaveDialog(nullptr, canvas_);
+    QVERIFY(*ran);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+  }
+
+  void ExpectPicture(const QString& path) {
+    zelvar::testing::BmpImage image;
+    std::string error;
+    QVERIFY2(zelvar::testing::ReadBmp(QFile::encodeName(path).toStdString(), &image, &error),
+             error.c_str());
+    QCOMPARE(image.width, canvas_.width());
+    QCOMPARE(image.height, canvas_.height());
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) QCOMPARE(image.at(x, y), canvas_.Pixel(x, y));
+    }
+  }
+
+  QString original_;
+  std::optional<QTemporaryDir> scratch_;
+  QString root_;
+  Canvas canvas_;
+};
+
+QTEST_MAIN(SaveDialogTest)
+#include "test_save_dialog.moc"
