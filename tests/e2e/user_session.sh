@@ -116,13 +116,29 @@ wait_until() {
 }
 
 # ---------------------------------------------------------------- X server
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/display" >"$log/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { [ -s "$tmp/display" ] && grep -q '^[0-9][0-9]*$' "$tmp/display"; }
-wait_until 20 "Xvfb to choose a display" display_known
-DISPLAY=":$(head -n1 "$tmp/display")"
-export DISPLAY
-wait_until 20 "Xvfb on $DISPLAY to answer" xdpyinfo >/dev/null 2>&1
+# A display number of our own: one without a lock file or socket, away from
+# the low numbers that desktops and other tests take. If another server takes
+# it first, Xvfb ends at once and the next number is tried.
+xvfb_alive() { [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; }
+server_answers() { xvfb_alive && xdpyinfo >/dev/null 2>&1; }
+start_xvfb() {
+  local n=$((150 + RANDOM % 700)) tries
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    n=$((n + 1))
+    if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$log/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    local deadline=$((SECONDS + 20))
+    while xvfb_alive && ! server_answers && [ $SECONDS -lt $deadline ]; do sleep 0.1; done
+    server_answers && return 0
+    stop "$xvfb_pid"
+    xvfb_pid=""
+    echo "e2e: Xvfb could not start on :$n (try $tries), trying another display" >&2
+  done
+  fail "Xvfb did not start"
+}
+start_xvfb
 say "Xvfb on $DISPLAY"
 
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/home/.config
@@ -131,7 +147,11 @@ unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FON
 
 openbox --sm-disable >"$log/openbox.log" 2>&1 &
 wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_ready() {
+  xvfb_alive || fail "Xvfb on $DISPLAY has ended"
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox has ended: $(cat "$log/openbox.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
 wait_until 20 "openbox" wm_ready
 
 # Every bell rung on the display, one line each.
