@@ -3,6 +3,7 @@
 // reference scan, both in the canvas and on screen.
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QMessageBox>
@@ -146,6 +147,54 @@ class RenderInWindowTest : public QObject {
     const Canvas expected = ReferencePicture(expectedSettings);
     QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
+  }
+
+  // Set, Save and Version chosen at a column's event handling open their
+  // dialog there; the run waits until it closes and then finishes the
+  // picture as if nothing had happened.
+  void dialogDuringARunSuspendsIt_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Set") << "option"
+                         << "frmzahyou";
+    QTest::newRow("Save") << "save"
+                          << "frmOpenSave";
+    QTest::newRow("Version") << "ver"
+                             << "frmHelp";
+  }
+
+  void dialogDuringARunSuspendsIt() {
+    QFETCH(QString, command);
+    QFETCH(QString, dialog);
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.ScreenWidth = 64;
+    s.ScreenHeight = 48;
+    s.Mono = 1;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    int captionsWhileOpen = -1;
+    QString opened;
+    window.onProgress = [&](int caption) {
+      if (caption != 3) return;
+      zelvar::test::WhenModalShown([&](QWidget* modal) {
+        opened = modal->objectName();
+        captionsWhileOpen = window.captions.size();
+        auto* box = qobject_cast<QDialog*>(modal);
+        QVERIFY(box != nullptr);
+        box->reject();
+      });
+      window.queueTrigger(command.toLatin1().constData());
+    };
+
+    window.action("start")->trigger();
+
+    QCOMPARE(opened, dialog);
+    QCOMPARE(captionsWhileOpen, 4);
+    QCOMPARE(window.beeps, 1);
+    QCOMPARE(window.captions.size(), 64);
+    RenderSettings expectedSettings = s;
+    QCOMPARE(FirstDifference(window.program().canvas, ReferencePicture(expectedSettings)), -1LL);
   }
 
   // A colour data file that cannot be read: a message naming it, the window
