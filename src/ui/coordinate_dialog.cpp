@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,17 @@ void SelectInGroup(QButtonGroup* group, QAbstractButton* chosen) {
   group->setExclusive(true);
 }
 
+// The captions were measured for MS PGothic; a substitute face can run
+// wider. Rather than cut a caption off, it is narrowed just enough to fit its
+// box at the same size and place.
+void FitCaption(QLabel* label) {
+  const int needed = label->fontMetrics().horizontalAdvance(label->text());
+  if (needed <= label->width()) return;
+  QFont narrower = label->font();
+  narrower.setStretch(std::max(50, 100 * label->width() / needed));
+  label->setFont(narrower);
+}
+
 double ReadNumber(const QLineEdit* box) {
   return ParseNumber(box->text().toStdString());
 }
@@ -80,6 +92,7 @@ void CoordinateDialog::createControls() {
     l->setObjectName(name);
     l->setGeometry(rect);
     l->setAlignment(align | Qt::AlignTop);
+    FitCaption(l);
     tabTable_.append({tab, l});
   };
   auto box = [this](const char* name, const char* text, QRect rect, int tab) {

@@ -115,6 +115,8 @@ void SaveDialog::createControls() {
   dirOpenSave_->setRootIsDecorated(false);
   dirOpenSave_->setItemsExpandable(false);
   dirOpenSave_->setIndentation(10);
+  // The levels are fixed by the path, so no branch shows an expand arrow.
+  dirOpenSave_->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
   dirOpenSave_->installEventFilter(this);
   dirLabel->setBuddy(dirOpenSave_);
 

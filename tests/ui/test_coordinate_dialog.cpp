@@ -100,6 +100,12 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(Option(d, "opt1280")->geometry(), QRect(96, 24, 89, 17));
       QCOMPARE(Option(d, "opt2jyou")->parentWidget(), d);
       QCOMPARE(Box(d, "txtRes")->font().pointSizeF(), 9.75);
+      // Every caption shows whole in its box, whatever face stands in.
+      for (QLabel* label : d->findChildren<QLabel*>()) {
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                 qPrintable(label->objectName()));
+        QCOMPARE(label->font().pointSizeF(), 9.75);
+      }
 
       // Tab visits the controls in the order of their tab indexes.
       const QStringList expected = {
