@@ -49,12 +49,13 @@ QString CannotEnter(const QString& path) {
   std::error_code error;
   std::filesystem::directory_iterator listing(FsPath(path), error);
   if (!error) {
-    const std::filesystem::path before = std::filesystem::current_path(error);
-    if (!error) {
-      std::filesystem::current_path(FsPath(path), error);
-      std::error_code ignored;
-      std::filesystem::current_path(before, ignored);
-    }
+    // When the current directory is unknown (it was removed), there is
+    // nothing to go back to; the lists are about to move there anyway.
+    std::error_code unknown;
+    const std::filesystem::path before = std::filesystem::current_path(unknown);
+    std::filesystem::current_path(FsPath(path), error);
+    std::error_code ignored;
+    if (!error && !unknown) std::filesystem::current_path(before, ignored);
   }
   if (!error) return QString();
   return QDir::toNativeSeparators(path) + ": " + QString::fromStdString(error.message());
@@ -81,9 +82,11 @@ SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent),
   // Load step: the drive list from the current directory (its change moves
   // the directory list to that drive's current directory, which is this
   // one), then the directory list and its label.
+  // A current directory that no longer exists reads as empty; the lists
+  // then start at the root of the drive.
   const QString current = QDir::currentPath();
   setDrive(DriveOf(current));
-  setDirectoryPath(current);
+  if (!current.isEmpty()) setDirectoryPath(current);
   pathLabel_->setText(QDir::toNativeSeparators(dirPath_));
   txtOpenSave_->setFocus();
 }
@@ -248,7 +251,8 @@ void SaveDialog::driveChanged(int index) {
   QString target = drive;
   if (!dirPath_.isEmpty() && DriveOf(dirPath_).compare(drive, Qt::CaseInsensitive) == 0) {
     target = dirPath_;
-  } else if (DriveOf(QDir::currentPath()).compare(drive, Qt::CaseInsensitive) == 0) {
+  } else if (!QDir::currentPath().isEmpty() &&
+             DriveOf(QDir::currentPath()).compare(drive, Qt::CaseInsensitive) == 0) {
     target = QDir::currentPath();
   }
   // The directory list's move also makes this the current drive.

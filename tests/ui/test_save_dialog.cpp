@@ -292,6 +292,20 @@ class SaveDialogTest : public QObject {
     QCOMPARE(Canonical(QDir::currentPath()), root_);
   }
 
+  void removedCurrentDirectoryStartsAtTheRoot() {
+    QVERIFY(QDir::setCurrent(root_ + "/pics"));
+    QVERIFY(QDir(root_ + "/pics").removeRecursively());
+    Run([&](QDialog* d) {
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(QDir::rootPath()));
+      QCOMPARE(Canonical(QDir::currentPath()), QDir::rootPath());
+      // Moving on from there works as usual.
+      const QString top = root_.split('/', Qt::SkipEmptyParts).first();
+      DoubleClickDir(d, DirItem(d, top));
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators("/" + top));
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+  }
+
   void closingWithoutOkSavesNothing_data() {
     QTest::addColumn<int>("way");
     QTest::newRow("Cancel") << 0;
