@@ -73,6 +73,8 @@ CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName("frmzahyou");
   setWindowTitle("Coordinate setting");
+  // An ordinary frame: minimise and maximise boxes beside the close box.
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(ProgramFont(9.75));
   // An ordinary resizable frame; nothing follows a resize.
   resize(TwipsRect(0, 0, 5940, 4575).size());

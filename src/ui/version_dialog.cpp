@@ -15,6 +15,8 @@ namespace zelvar::ui {
 VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("frmHelp");
   setWindowTitle("Version information");
+  // An ordinary frame: minimise and maximise boxes beside the close box.
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(ProgramFont(9));
   resize(TwipsRect(0, 0, 4800, 1485).size());
 

@@ -88,6 +88,8 @@ class CoordinateDialogTest : public QObject {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
       QCOMPARE(d->size(), QSize(396, 305));  // 5940 x 4575 twips
+      QVERIFY(d->windowFlags() & Qt::WindowMinimizeButtonHint);
+      QVERIFY(d->windowFlags() & Qt::WindowMaximizeButtonHint);
       QCOMPARE(Box(d, "txtRes")->geometry(), QRect(208, 8, 81, 18));
       QCOMPARE(d->findChild<QLabel*>("labReal")->alignment() & Qt::AlignHorizontal_Mask,
                Qt::AlignRight);

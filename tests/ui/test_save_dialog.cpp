@@ -167,6 +167,9 @@ class SaveDialogTest : public QObject {
       QCOMPARE(d->findChild<QComboBox*>("drvOpenSave")->currentText(),
                QDir::toNativeSeparators(QDir::rootPath()));
       QCOMPARE(d->size(), QSize(387, 193));  // 5805 x 2895 twips
+      QCOMPARE(d->minimumSize(), d->maximumSize());
+      QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
+      QVERIFY(d->windowFlags() & Qt::WindowCloseButtonHint);
       QCOMPARE(Ok(d)->geometry(), QRect(304, 24, 73, 29));
       QVERIFY(Ok(d)->isDefault());
       QTest::mouseClick(Cancel(d), Qt::LeftButton);
