@@ -43,7 +43,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QAppli
   centreOnScreen();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The canvas widget paints from program_.canvas, a member that is gone
+  // before QWidget's destructor deletes the children: remove the widgets
+  // that use it while it still exists.
+  delete takeCentralWidget();
+}
 
 void MainWindow::createActions() {
   // Access keys only: no action carries a shortcut, and none is ever
