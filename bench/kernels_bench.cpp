@@ -1,0 +1,159 @@
+// Speed of the column kernels and of the threaded scan.
+//
+//   kernels_bench --benchmark_filter=default   (the default view, n = 2)
+//
+// Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
+// batches of four columns as the scan's workers take them. Scan/...: the
+// whole scan with painting, plain and fast with 1, 2 and all threads.
+// "evals/s" counts evaluations of z <- z^n + C (MaxRepeat + 1 for a point
+// that never escapes).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/canvas.h"
+#include "core/color_table.h"
+#include "core/escape.h"
+#include "core/fast_scan.h"
+#include "core/kernels.h"
+#include "core/scan.h"
+#include "core/settings.h"
+
+namespace zelvar {
+namespace {
+
+struct View {
+  const char* name;
+  double res, ree, ims, ime;
+  int width, height;
+};
+
+const View kDefault = {"default", -1.255, -1.253, 0.0237, 0.0257, 1024, 768};
+const View kWhole = {"whole", -2.5, 1.5, -1.5, 1.5, 1280, 960};
+
+// The points of a view, formed by repeated addition as the scan forms them.
+struct Points {
+  std::vector<double> cr, ci;
+  explicit Points(const View& v) {
+    const double dx = (v.ree - v.res) / v.width;
+    const double dy = (v.ime - v.ims) / v.height;
+    double c = v.res;
+    for (int i = 0; i < v.width; ++i, c = c + dx) cr.push_back(c);
+    c = v.ims;
+    for (int i = 0; i < v.height; ++i, c = c + dy) ci.push_back(c);
+  }
+};
+
+double Evaluations(const View& view, int exponent, int maxRepeat) {
+  const Points p(view);
+  double total = 0;
+  for (double r : p.cr) {
+    for (double i : p.ci) {
+      const int count = EscapeCount(exponent, r, i, maxRepeat);
+      total += count == kNoEscape ? maxRepeat + 1 : count + 1;
+    }
+  }
+  return total;
+}
+
+void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent) {
+  const Points p(view);
+  std::vector<StoredCount> counts(static_cast<std::size_t>(view.width) * view.height);
+  std::vector<StoredCount*> columns;
+  for (int k = 0; k < view.width; ++k) columns.push_back(&counts[std::size_t(k) * view.height]);
+  constexpr int kBatch = 4;
+  for (auto _ : state) {
+    for (int first = 0; first < view.width; first += kBatch) {
+      ColumnBatch batch;
+      batch.exponent = exponent;
+      batch.maxRepeat = 511;
+      batch.ci = p.ci.data();
+      batch.rows = view.height;
+      batch.cr = p.cr.data() + first;
+      batch.columns = std::min(kBatch, view.width - first);
+      batch.counts = columns.data() + first;
+      CountColumns(kernel, batch);
+    }
+    benchmark::DoNotOptimize(counts.data());
+  }
+  state.counters["evals/s"] = benchmark::Counter(Evaluations(view, exponent, 511) *
+                                                 static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+// threads < 0: the plain ScanPlane.
+void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
+  RenderSettings settings;
+  settings.Res = view.res;
+  settings.Ree = view.ree;
+  settings.Ims = view.ims;
+  settings.Ime = view.ime;
+  settings.ScreenWidth = view.width;
+  settings.ScreenHeight = view.height;
+  settings.Jyou = exponent;
+  ColorTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(i * 0x10101);
+  Canvas canvas;
+  if (!canvas.Resize(view.width, view.height).ok()) {
+    state.SkipWithError("no canvas");
+    return;
+  }
+  ScanState scan;
+  const ColumnDoneFn columnDone = [](int) { return true; };
+  for (auto _ : state) {
+    if (threads < 0) {
+      ScanPlane(settings, table, canvas, scan, columnDone);
+    } else {
+      ScanPlaneFast(settings, table, canvas, scan, columnDone, threads);
+    }
+    benchmark::DoNotOptimize(canvas.data());
+  }
+  state.counters["evals/s"] = benchmark::Counter(Evaluations(view, exponent, 511) *
+                                                 static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
+void RegisterAll() {
+  for (Kernel kernel : RunnableKernels()) {
+    for (const View& view : {kDefault, kWhole}) {
+      for (int exponent : {2, 3, 4, 6}) {
+        const std::string name = std::string("Kernel/") + KernelName(kernel) + "/" + view.name +
+                                 "/n" + std::to_string(exponent);
+        benchmark::RegisterBenchmark(name.c_str(), KernelBench, kernel, view, exponent)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+      }
+    }
+  }
+  struct ScanCase {
+    View view;
+    int exponent;
+  };
+  for (const ScanCase& c : {ScanCase{kDefault, 2}, ScanCase{kWhole, 2}, ScanCase{kWhole, 6}}) {
+    for (int threads : {-1, 1, 2, 0}) {
+      const std::string how = threads < 0    ? "plain"
+                              : threads == 0 ? "fast/all_threads"
+                                             : "fast/threads:" + std::to_string(threads);
+      const std::string name = std::string("Scan/") + how + "/" + c.view.name + "/n" +
+                               std::to_string(c.exponent);
+      benchmark::RegisterBenchmark(name.c_str(), ScanBench, c.view, c.exponent, threads)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelvar
+
+int main(int argc, char** argv) {
+  zelvar::RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("best kernel",
+                              zelvar::KernelName(zelvar::ResolveKernel(zelvar::Kernel::kBest)));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
