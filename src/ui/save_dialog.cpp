@@ -279,7 +279,15 @@ void SaveDialog::buttonClicked(int index) {
   if (index == 0) {
     // The typed name unchanged: a bare name lands in the current directory,
     // the one the directory list shows; no extension is added.
-    if (!saveTo(txtOpenSave_->text())) return;
+    const QString name = txtOpenSave_->text();
+    // The box starts out holding the list's pattern "*.*". Confirming a
+    // pattern is a slip, not a wish for a file literally named "*.*" (which
+    // a desktop file system would refuse), so wildcards are refused here.
+    if (name.contains('*') || name.contains('?')) {
+      showFailure(name + ": a file name cannot contain * or ?");
+      return;
+    }
+    if (!saveTo(name)) return;
   }
   closeWithReason(kClosedByProgram, index == 0 ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -241,6 +241,8 @@ class SaveDialogTest : public QObject {
   void unwritableNameShowsTheReasonAndStaysOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("existing");
+    QTest::newRow("the initial pattern") << "*.*" << QString();
+    QTest::newRow("a wildcard") << "pic?.bmp" << QString();
     QTest::newRow("missing directory") << "nodir/x.bmp" << QString();
     QTest::newRow("a directory's name") << "pics" << QString();
     QTest::newRow("read-only file system") << "/proc/version"
@@ -262,6 +264,7 @@ class SaveDialogTest : public QObject {
       QTest::mouseClick(Cancel(d), Qt::LeftButton);
     });
     if (!existing.isEmpty()) QCOMPARE(Contents(existing), before);
+    if (existing.isEmpty()) QVERIFY(!QFileInfo(name).isFile());
     QVERIFY(QFileInfo(root_ + "/pics").isDir());
   }
 
