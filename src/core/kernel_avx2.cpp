@@ -5,6 +5,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "core/kernel_steps.h"
@@ -27,33 +28,21 @@ using Scheduler = LaneScheduler<kVectors * kWidth>;
 template <int N>
 ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
   Scheduler lanes(batch);
-  Scheduler::Bits reset = lanes.Start();
+  lanes.Start();
   const __m256d four = _mm256_set1_pd(4.0);
   const __m256d zero = _mm256_setzero_pd();
+  // Lane state in locals so it stays in registers across the hot loop.
   Orbit<Vec> orbit[kVectors];
+  Vec cr[kVectors];
+  Vec ci[kVectors];
 #pragma GCC unroll 8
-  for (int v = 0; v < kVectors; ++v) orbit[v] = {zero, zero, zero, zero};
+  for (int v = 0; v < kVectors; ++v) {
+    orbit[v] = {zero, zero, zero, zero};
+    cr[v] = _mm256_load_pd(lanes.cr + kWidth * v);
+    ci[v] = _mm256_load_pd(lanes.ci + kWidth * v);
+  }
   std::int64_t step = 0;
   while (lanes.Busy()) {
-    __m256d cr[kVectors];
-    __m256d ci[kVectors];
-#pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) {
-      // Lanes that took a new pixel (or went idle) start again from z = 0:
-      // spread the lane bits into all-ones 64-bit elements and clear those.
-      const int fresh = static_cast<int>((reset >> (kWidth * v)) & 0xF);
-      if (fresh != 0) {
-        const __m256i bit = _mm256_set_epi64x(8, 4, 2, 1);
-        const __m256d mask = _mm256_castsi256_pd(
-            _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(fresh), bit), bit));
-        orbit[v].zr = _mm256_andnot_pd(mask, orbit[v].zr);
-        orbit[v].zi = _mm256_andnot_pd(mask, orbit[v].zi);
-        orbit[v].zr2 = _mm256_andnot_pd(mask, orbit[v].zr2);
-        orbit[v].zi2 = _mm256_andnot_pd(mask, orbit[v].zi2);
-      }
-      cr[v] = _mm256_load_pd(lanes.cr + kWidth * v);
-      ci[v] = _mm256_load_pd(lanes.ci + kWidth * v);
-    }
     const std::int64_t limit = lanes.limit();
     __m256d escaped[kVectors];
     for (;;) {
@@ -68,13 +57,30 @@ ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
       if (!_mm256_testz_pd(any, any) || step == limit) break;
       ++step;
     }
-    Scheduler::Bits bits = 0;
+    // Finished pixels: usually one lane. Each takes the next pixel at once,
+    // blended straight into its element of the registers.
+    const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) {
-      bits |= Scheduler::Bits(static_cast<unsigned>(_mm256_movemask_pd(escaped[v])))
-              << (kWidth * v);
+      const unsigned escapedBits = static_cast<unsigned>(_mm256_movemask_pd(escaped[v]));
+      unsigned done = escapedBits | static_cast<unsigned>((expired >> (kWidth * v)) & 0xF);
+      while (done != 0) {
+        const int l = std::countr_zero(done);
+        done &= done - 1;
+        const int lane = kWidth * v + l;
+        lanes.Retire(lane, step, (escapedBits >> l) & 1);
+        // All ones in element l only.
+        const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
+        const __m256d mask = _mm256_castsi256_pd(_mm256_cmpeq_epi64(index, _mm256_set1_epi64x(l)));
+        orbit[v].zr = _mm256_andnot_pd(mask, orbit[v].zr);
+        orbit[v].zi = _mm256_andnot_pd(mask, orbit[v].zi);
+        orbit[v].zr2 = _mm256_andnot_pd(mask, orbit[v].zr2);
+        orbit[v].zi2 = _mm256_andnot_pd(mask, orbit[v].zi2);
+        cr[v] = _mm256_blendv_pd(cr[v], _mm256_set1_pd(lanes.cr[lane]), mask);
+        ci[v] = _mm256_blendv_pd(ci[v], _mm256_set1_pd(lanes.ci[lane]), mask);
+      }
     }
-    reset = lanes.Finish(bits, step);
+    lanes.EndRetire(step);
     ++step;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "core/kernel_steps.h"
@@ -29,28 +30,21 @@ using Scheduler = LaneScheduler<kVectors * kWidth>;
 template <int N>
 ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
   Scheduler lanes(batch);
-  Scheduler::Bits reset = lanes.Start();
+  lanes.Start();
   const __m512d four = _mm512_set1_pd(4.0);
   const __m512d zero = _mm512_setzero_pd();
-  // Vector state in locals so it stays in registers across the hot loop.
+  // Lane state in locals so it stays in registers across the hot loop.
   Orbit<Vec> orbit[kVectors];
+  Vec cr[kVectors];
+  Vec ci[kVectors];
 #pragma GCC unroll 8
-  for (int v = 0; v < kVectors; ++v) orbit[v] = {zero, zero, zero, zero};
+  for (int v = 0; v < kVectors; ++v) {
+    orbit[v] = {zero, zero, zero, zero};
+    cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
+    ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
+  }
   std::int64_t step = 0;
   while (lanes.Busy()) {
-    __m512d cr[kVectors];
-    __m512d ci[kVectors];
-#pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) {
-      // Lanes that took a new pixel (or went idle) start again from z = 0.
-      const __mmask8 fresh = static_cast<__mmask8>(reset >> (kWidth * v));
-      orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, fresh, zero);
-      orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, fresh, zero);
-      orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, fresh, zero);
-      orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, fresh, zero);
-      cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
-      ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
-    }
     const std::int64_t limit = lanes.limit();
     __mmask8 escaped[kVectors];
     for (;;) {
@@ -64,10 +58,28 @@ ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
       if ((escaped[0] | escaped[1] | escaped[2] | escaped[3]) != 0 || step == limit) break;
       ++step;
     }
-    Scheduler::Bits bits = 0;
+    // Finished pixels: usually one lane. Each takes the next pixel at once,
+    // written straight into its element of the registers (a store and a
+    // reload of the whole vector would stall on store forwarding).
+    const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
 #pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) bits |= Scheduler::Bits{escaped[v]} << (kWidth * v);
-    reset = lanes.Finish(bits, step);
+    for (int v = 0; v < kVectors; ++v) {
+      unsigned done = escaped[v] | static_cast<unsigned>((expired >> (kWidth * v)) & 0xFF);
+      while (done != 0) {
+        const int l = std::countr_zero(done);
+        done &= done - 1;
+        const int lane = kWidth * v + l;
+        lanes.Retire(lane, step, (escaped[v] >> l) & 1);
+        const __mmask8 k = static_cast<__mmask8>(1u << l);
+        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
+        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
+        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
+        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+        cr[v] = _mm512_mask_broadcastsd_pd(cr[v], k, _mm_load_sd(lanes.cr + lane));
+        ci[v] = _mm512_mask_broadcastsd_pd(ci[v], k, _mm_load_sd(lanes.ci + lane));
+      }
+    }
+    lanes.EndRetire(step);
     ++step;
   }
 }

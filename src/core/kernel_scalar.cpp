@@ -18,20 +18,19 @@ template <int N>
 void Run(const ColumnBatch& batch) {
   using Scheduler = LaneScheduler<kLanes>;
   Scheduler lanes(batch);
-  Scheduler::Bits reset = lanes.Start();
+  lanes.Start();
   // Lane state lives in locals (not in the scheduler or a lambda capture) so
   // the compiler keeps it in registers across the hot loop.
   Orbit<double> orbit[kLanes] = {};
+  double cr[kLanes];
+  double ci[kLanes];
+#pragma GCC unroll 8
+  for (int l = 0; l < kLanes; ++l) {
+    cr[l] = lanes.cr[l];
+    ci[l] = lanes.ci[l];
+  }
   std::int64_t step = 0;
   while (lanes.Busy()) {
-    double cr[kLanes];
-    double ci[kLanes];
-#pragma GCC unroll 8
-    for (int l = 0; l < kLanes; ++l) {
-      if ((reset >> l) & 1) orbit[l] = {0.0, 0.0, 0.0, 0.0};
-      cr[l] = lanes.cr[l];
-      ci[l] = lanes.ci[l];
-    }
     const std::int64_t limit = lanes.limit();
     Scheduler::Bits escaped;
     for (;;) {
@@ -46,7 +45,16 @@ void Run(const ColumnBatch& batch) {
       if (escaped != 0 || step == limit) break;
       ++step;
     }
-    reset = lanes.Finish(escaped, step);
+    const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) {
+      if ((((escaped | expired) >> l) & 1) == 0) continue;
+      lanes.Retire(l, step, (escaped >> l) & 1);
+      orbit[l] = {0.0, 0.0, 0.0, 0.0};
+      cr[l] = lanes.cr[l];
+      ci[l] = lanes.ci[l];
+    }
+    lanes.EndRetire(step);
     ++step;
   }
 }

@@ -5,9 +5,9 @@
 // (its count is the number of steps since the lane took the pixel) or when it
 // has used its maxRepeat + 1 evaluations. The kernel runs steps without any
 // per-lane bookkeeping until some lane escapes or the step reaches limit(),
-// the earliest step at which some lane runs out of evaluations; then Finish
-// stores the finished pixels' counts and gives those lanes the next pixels of
-// the batch, column after column. A lane with no pixel left gets C = 0, which
+// the earliest step at which some lane runs out of evaluations; then Retire
+// stores each finished pixel's count and gives its lane the next pixel of the
+// batch, column after column. A lane with no pixel left gets C = 0, which
 // keeps z at 0 forever, and is no longer watched.
 //
 // Internal to the kernels: include only from kernel_*.cpp. Plain scalar code,
@@ -35,47 +35,45 @@ class LaneScheduler {
     if (batch.rows <= 0) nextColumn_ = batch.columns;  // nothing to do
   }
 
-  /// Gives every lane its first pixel at step 0 and returns the lanes whose
-  /// z must be set to 0 (all of them).
-  Bits Start() {
+  /// Gives every lane its first pixel at step 0.
+  void Start() {
     for (int lane = 0; lane < L; ++lane) Load(lane, 0);
     UpdateLimit();
-    return kAll;
   }
 
   /// True while some lane still works on a pixel.
   bool Busy() const { return active_ != 0; }
 
-  /// The step at which the oldest lane does its last evaluation.
+  /// A step at or before the one at which the oldest lane does its last
+  /// evaluation. It is brought up to date only when the scan reaches it, not
+  /// each time the oldest lane escapes: that costs a step with nothing to
+  /// retire now and then instead of a search of all lanes on many escapes.
   std::int64_t limit() const { return limit_; }
 
-  /// After step `step`: `escaped` has a bit for every lane whose sum at this
-  /// step was not <= 4. Stores the counts of every finished pixel, loads the
-  /// next pixels (first evaluated at step + 1) and returns the lanes whose z
-  /// must be set to 0.
-  Bits Finish(Bits escaped, std::int64_t step) {
-    escaped &= active_;
-    Bits done = escaped;
-    bool oldestLeft = false;
-    for (Bits b = escaped; b != 0; b &= b - 1) {
-      const int lane = std::countr_zero(b);
-      *slot_[lane] = Saturate(step - start_[lane]);
-      if (start_[lane] == oldestStart_) oldestLeft = true;
-    }
-    if (step == limit_) {
-      // Lanes whose last permitted evaluation this was, without escape.
-      for (Bits b = active_ & ~escaped; b != 0; b &= b - 1) {
-        const int lane = std::countr_zero(b);
-        if (start_[lane] + lastStep_ == step) {
-          *slot_[lane] = static_cast<StoredCount>(kNoEscape);
-          done |= Bits{1} << lane;
-          oldestLeft = true;
-        }
-      }
-    }
-    for (Bits b = done; b != 0; b &= b - 1) Load(std::countr_zero(b), step + 1);
-    if (oldestLeft) UpdateLimit();
-    return done;
+  /// The lanes that did their last permitted evaluation at `step` (only
+  /// when step == limit()). Those that did not also escape then are retired
+  /// with kNoEscape.
+  Bits Expired(std::int64_t step) const {
+    // Over all lanes, without branches (an idle lane's start never matches).
+    const std::int64_t start = step - lastStep_;
+    Bits expired = 0;
+    for (int lane = 0; lane < L; ++lane) expired |= Bits{start_[lane] == start} << lane;
+    return expired;
+  }
+
+  /// The lane's pixel is finished at step `step`: stores its count (the
+  /// steps it took if it escaped, else kNoEscape) and gives the lane the
+  /// next pixel, first evaluated at step + 1, whose C is then in cr[lane]
+  /// and ci[lane] (0 when none is left). Call EndRetire after the last
+  /// lane of a step.
+  void Retire(int lane, std::int64_t step, bool escaped) {
+    *slot_[lane] = escaped ? Saturate(step - start_[lane]) : static_cast<StoredCount>(kNoEscape);
+    Load(lane, step + 1);
+  }
+
+  /// After the lanes of step `step` are retired.
+  void EndRetire(std::int64_t step) {
+    if (step == limit_) UpdateLimit();
   }
 
   /// Real and imaginary part of each lane's C, for the kernel to read.
@@ -83,7 +81,7 @@ class LaneScheduler {
   alignas(64) double ci[L];
 
  private:
-  static constexpr Bits kAll = L == 64 ? ~Bits{0} : (Bits{1} << L) - 1;
+  static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max();
 
   static StoredCount Saturate(std::int64_t count) {
     return static_cast<StoredCount>(count < kStoredCountMax ? count : kStoredCountMax);
@@ -95,6 +93,7 @@ class LaneScheduler {
     const Bits bit = Bits{1} << lane;
     if (nextColumn_ >= batch_.columns) {
       active_ &= ~bit;
+      start_[lane] = kIdle;
       cr[lane] = 0;
       ci[lane] = 0;
       return;
@@ -111,14 +110,12 @@ class LaneScheduler {
   }
 
   // Pixels are loaded in step order, so the oldest active lane is the one
-  // that runs out of evaluations first; it changes only when it leaves.
+  // that runs out of evaluations first.
   void UpdateLimit() {
-    oldestStart_ = std::numeric_limits<std::int64_t>::max();
-    for (Bits b = active_; b != 0; b &= b - 1) {
-      const int lane = std::countr_zero(b);
-      if (start_[lane] < oldestStart_) oldestStart_ = start_[lane];
-    }
-    limit_ = active_ != 0 ? oldestStart_ + lastStep_ : std::numeric_limits<std::int64_t>::max();
+    // Over all lanes, without branches: an idle lane's start is kIdle.
+    std::int64_t oldest = kIdle;
+    for (int lane = 0; lane < L; ++lane) oldest = start_[lane] < oldest ? start_[lane] : oldest;
+    limit_ = oldest == kIdle ? kIdle : oldest + lastStep_;
   }
 
   const ColumnBatch batch_;
@@ -127,9 +124,10 @@ class LaneScheduler {
   int nextColumn_ = 0;
   int nextRow_ = 0;
   Bits active_ = 0;
-  std::int64_t oldestStart_ = 0;
   std::int64_t limit_ = 0;
   StoredCount* slot_[L] = {};
+  // The step of each lane's first evaluation of its pixel; kIdle for a lane
+  // without a pixel.
   std::int64_t start_[L] = {};
 };
 
