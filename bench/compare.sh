@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Plain against fast: whole-program time of zelvar-render with the reference
+# scan and with the fast scan, on the default view and on the whole set
+# (1280x960), run alternately several times. The pictures must be byte for
+# byte the same; prints the median times and their ratio, and, when the build
+# has window_run_time, the window's Run-to-beep time for comparison.
+#
+# Builds nothing: bench/compare.sh BUILD_DIR [RUNS] [COLOR.DAT]
+#   e.g. bench/compare.sh build 7
+set -euo pipefail
+
+build=${1:?usage: $0 BUILD_DIR [RUNS] [COLOR.DAT]}
+runs=${2:-5}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+colors=${3:-$source_dir/data/COLOR.DAT}
+render=$build/src/zelvar-render
+window_run_time=$build/bench/window_run_time
+[ -x "$render" ] || { echo "compare.sh: no $render (build zelvar-render first)" >&2; exit 1; }
+[ -r "$colors" ] || { echo "compare.sh: cannot read colour data file $colors" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+now_ns() { date +%s%N; }
+
+# run NAME KERNEL ARGS...: one render, prints its wall time in milliseconds.
+run() {
+  local name=$1 kernel=$2
+  shift 2
+  local t0 t1
+  t0=$(now_ns)
+  "$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$work/$name-$kernel.bmp"
+  t1=$(now_ns)
+  echo $(((t1 - t0) / 1000)) | awk '{printf "%.1f", $1 / 1000}'
+}
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+status=0
+compare() {
+  local name=$1
+  shift
+  local plain_times="" fast_times=""
+  for ((i = 0; i < runs; i++)); do
+    plain_times+=" $(run "$name" plain "$@")"
+    fast_times+=" $(run "$name" fast "$@")"
+  done
+  if cmp -s "$work/$name-plain.bmp" "$work/$name-fast.bmp"; then
+    local same="identical pictures"
+  else
+    local same="PICTURES DIFFER"
+    status=1
+  fi
+  local p f
+  p=$(echo "$plain_times" | median)
+  f=$(echo "$fast_times" | median)
+  printf '%-8s plain %8.1f ms   fast %7.1f ms   x%.1f   %s\n' "$name" "$p" "$f" \
+    "$(awk -v p="$p" -v f="$f" 'BEGIN {print p / f}')" "$same"
+  printf '         plain runs:%s\n         fast runs: %s\n' "$plain_times" "$fast_times"
+  eval "${name}_fast=$f"
+}
+
+compare default
+compare whole --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960
+
+if [ -x "$window_run_time" ]; then
+  window=$(QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" | tail -1 |
+    sed -E 's/.*: ([0-9.]+) ms$/\1/')
+  printf 'window Run to beep (default view, median of %d): %s ms; zelvar-render fast: %s ms\n' \
+    "$runs" "$window" "$default_fast"
+fi
+exit $status
