@@ -1,0 +1,328 @@
+// Long use of one window in one process: many runs one after another with
+// the resident memory staying flat, and runs interrupted by every menu
+// command at a random column, after which the program must be consistent.
+//
+// The random columns come from a seeded std::mt19937; the seed is printed
+// and can be set with ZELVAR_TEST_SEED to repeat a run exactly.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (declared here: g++ ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include "support/modal.h"
+#include "support/observed_window.h"
+#include "ui/program_look.h"
+
+using zelvar::test::ObservedWindow;
+
+namespace {
+
+// Resident memory of this process in bytes (second field of statm, in
+// pages).
+long long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0;
+  long long resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<long long>(sysconf(_SC_PAGESIZE));
+}
+
+// What the check is made on. Normally the resident memory. Under
+// AddressSanitizer freed blocks wait in a quarantine of up to 256 MiB before
+// they are reused, so resident memory grows by design there; the heap bytes
+// still allocated are measured instead (leaks at exit are LeakSanitizer's).
+long long MeasuredBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return ResidentBytes();
+#endif
+}
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMeasured = "heap bytes in use";
+#else
+constexpr const char* kMeasured = "resident memory";
+#endif
+
+// The small view every run here uses: quick, and the grey ramp needs no
+// colour data file.
+void SmallView(zelvar::RenderSettings& s) {
+  zelvar::SetDefaults(s);
+  s.ScreenWidth = 64;
+  s.ScreenHeight = 48;
+  s.Mono = 1;
+}
+
+// "Zelvar " + the percentage right-aligned in three characters + "% ".
+QString CaptionPrefix(int percentage) {
+  return QString("Zelvar %1% ").arg(percentage, 3);
+}
+
+unsigned SeedFromEnvironment() {
+  if (const char* text = std::getenv("ZELVAR_TEST_SEED")) {
+    return static_cast<unsigned>(std::strtoul(text, nullptr, 0));
+  }
+  return 20240917u;
+}
+
+enum class Command {
+  kSetCloseBox,  // Set: open the coordinate dialog, close it with its close box
+  kSetButton,    // Set: open it and press "Set" (stores the unchanged boxes)
+  kSetSize,      // Set: choose 640x480 (takes effect at once), then close box
+  kSave,         // Save: open the save dialog, Cancel
+  kVersion,      // Version: open, OK
+  kRun,          // Run: a second run nested inside the first
+};
+
+const char* CommandName(Command c) {
+  switch (c) {
+    case Command::kSetCloseBox: return "Set, close box";
+    case Command::kSetButton: return "Set, Set button";
+    case Command::kSetSize: return "Set, 640x480, close box";
+    case Command::kSave: return "Save, Cancel";
+    case Command::kVersion: return "Version, OK";
+    case Command::kRun: return "Run (nested)";
+  }
+  return "?";
+}
+
+}  // namespace
+
+class LongUseTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    zelvar::ui::InstallFontSubstitutions();
+    // The save dialog lists the current directory, and nothing here may land
+    // in the source tree: work in an empty scratch directory.
+    QVERIFY(scratch_.isValid());
+    QVERIFY(QDir::setCurrent(scratch_.path()));
+  }
+
+  void memoryStaysFlatOverTwoHundredRuns() {
+    ObservedWindow window;
+    SmallView(window.program().settings);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    constexpr int kRuns = 200;
+    constexpr int kWarmUp = 10;
+    constexpr long long kBound = 8ll << 20;
+    long long afterWarmUp = 0;
+    long long highest = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      // Every fourth run with the plain scan, the others with the fast one.
+      window.setScanOptions(zelvar::ScanOptions{i % 4 != 3, 0});
+      window.action("start")->trigger();
+      QCOMPARE(window.beeps, i + 1);
+      QCOMPARE(window.captions.size(), qsizetype{64});
+      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)), qPrintable(window.windowTitle()));
+      QCOMPARE(window.program().canvas.width(), 64);
+      QCOMPARE(window.program().canvas.height(), 48);
+      window.captions.clear();  // the test's own record must not grow
+      const long long now = MeasuredBytes();
+      if (i + 1 == kWarmUp) afterWarmUp = now;
+      if (i + 1 >= kWarmUp) highest = std::max(highest, now);
+    }
+    const long long last = MeasuredBytes();
+    qInfo("%s: %lld KiB after %d runs, %lld KiB after %d, highest %lld KiB (resident now %lld KiB)",
+          kMeasured, afterWarmUp >> 10, kWarmUp, last >> 10, kRuns, highest >> 10,
+          ResidentBytes() >> 10);
+    QVERIFY2(highest - afterWarmUp < kBound,
+             qPrintable(QString("grew by %1 KiB").arg((highest - afterWarmUp) >> 10)));
+
+    zelvar::RenderSettings s = window.program().settings;
+    QCOMPARE(zelvar::test::FirstDifference(window.program().canvas, zelvar::test::ReferencePicture(s)),
+             -1ll);
+  }
+
+  void everyCommandInTheMiddleOfARun() {
+    const unsigned seed = SeedFromEnvironment();
+    qInfo("seed %u (set ZELVAR_TEST_SEED to repeat)", seed);
+    std::mt19937 random(seed);
+
+    ObservedWindow window;
+    zelvar::RenderSettings& s = window.program().settings;
+    SmallView(s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    std::vector<Command> commands;
+    for (int round = 0; round < 4; ++round) {
+      std::vector<Command> one = {Command::kSetCloseBox, Command::kSetButton, Command::kSetSize,
+                                  Command::kSave,        Command::kVersion,   Command::kRun};
+      std::shuffle(one.begin(), one.end(), random);
+      commands.insert(commands.end(), one.begin(), one.end());
+    }
+
+    const QString directory = QDir::currentPath();
+    for (Command command : commands) {
+      SmallView(s);
+      const zelvar::RenderSettings atStart = s;
+      const int width = atStart.ScreenWidth;
+      const int column = std::uniform_int_distribution<int>(0, width - 1)(random);
+      const QString what = QString("%1 at column %2").arg(CommandName(command)).arg(column);
+
+      const qsizetype firstCaption = window.captions.size();
+      const int beepsBefore = window.beeps;
+      bool fired = false;
+      bool handled = false;
+      QString modalName;
+      window.onProgress = [&](int caption) {
+        if (fired || caption != firstCaption + column) return;
+        fired = true;
+        if (command == Command::kRun) {
+          window.queueTrigger("start");
+          handled = true;
+          return;
+        }
+        zelvar::test::WhenModalShown([&](QWidget* modal) {
+          modalName = modal->objectName();
+          switch (command) {
+            case Command::kSetCloseBox:
+              modal->close();
+              break;
+            case Command::kSetButton:
+              if (auto* set = modal->findChild<QPushButton*>("Command1")) set->click();
+              break;
+            case Command::kSetSize:
+              if (auto* size = modal->findChild<QRadioButton*>("opt640")) size->click();
+              modal->close();
+              break;
+            case Command::kSave:
+              if (auto* cancel = modal->findChild<QPushButton*>("cmdOpenSave_1")) cancel->click();
+              break;
+            case Command::kVersion:
+              if (auto* ok = modal->findChild<QPushButton*>("cmdhelpend")) ok->click();
+              break;
+            case Command::kRun:
+              break;
+          }
+          handled = !modal->isVisible();
+          if (!handled) modal->close();  // never leave the run waiting
+        });
+        switch (command) {
+          case Command::kSetCloseBox:
+          case Command::kSetButton:
+          case Command::kSetSize: window.queueTrigger("option"); break;
+          case Command::kSave: window.queueTrigger("save"); break;
+          case Command::kVersion: window.queueTrigger("ver"); break;
+          case Command::kRun: break;
+        }
+      };
+
+      window.action("start")->trigger();
+      window.onProgress = nullptr;
+
+      QVERIFY2(fired, qPrintable(what));
+      QVERIFY2(handled, qPrintable(what + ": the dialog was not closed by its own control"));
+      switch (command) {
+        case Command::kSetCloseBox:
+        case Command::kSetButton:
+        case Command::kSetSize: QCOMPARE(modalName, QString("frmzahyou")); break;
+        case Command::kSave: QCOMPARE(modalName, QString("frmOpenSave")); break;
+        case Command::kVersion: QCOMPARE(modalName, QString("frmHelp")); break;
+        case Command::kRun: break;
+      }
+
+      // A nested run beeps once for itself and once for the run around it,
+      // which ends at once: the nested one left the shared column past the
+      // last.
+      const bool nested = command == Command::kRun;
+      QVERIFY2(window.beeps == beepsBefore + (nested ? 2 : 1), qPrintable(what));
+      const qsizetype captions = window.captions.size() - firstCaption;
+      QVERIFY2(captions == (nested ? column + 1 + width : width),
+               qPrintable(what + QString(": %1 captions").arg(captions)));
+
+      // The canvas has the size of the run that painted it, whatever the
+      // dialog stored meanwhile.
+      QVERIFY2(window.program().canvas.width() == atStart.ScreenWidth &&
+                   window.program().canvas.height() == atStart.ScreenHeight,
+               qPrintable(what));
+      // The percentage is taken against the picture width in force at each
+      // column: after 640x480 was chosen mid-run the last one is 100 * 63 /
+      // 639, rounded down; chosen after the last column, it changes nothing.
+      const int widthAtLastColumn = column < width - 1 ? s.ScreenWidth : width;
+      const int expectedPercentage =
+          static_cast<int>(std::floor(100.0 * (width - 1) / (widthAtLastColumn - 1)));
+      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(expectedPercentage)),
+               qPrintable(what + ": " + window.windowTitle()));
+      if (command == Command::kSetSize) {
+        QCOMPARE(s.ScreenWidth, 640);
+        QCOMPARE(s.ScreenHeight, 480);
+      } else {
+        QCOMPARE(s.ScreenWidth, atStart.ScreenWidth);
+        QCOMPARE(s.Res, atStart.Res);
+        QCOMPARE(s.Ims, atStart.Ims);
+      }
+
+      // Every pixel is the reference picture's: a dialog only suspends the
+      // run, a larger height asks for rows below the canvas, which are
+      // ignored, and a nested run paints the whole picture itself.
+      zelvar::RenderSettings reference = atStart;
+      const long long diff = zelvar::test::FirstDifference(window.program().canvas,
+                                                           zelvar::test::ReferencePicture(reference));
+      QVERIFY2(diff == -1, qPrintable(what + QString(": first difference %1").arg(diff)));
+
+      // Cancel saves nothing and leaves the current directory where it was.
+      QCOMPARE(QDir::currentPath(), directory);
+      QVERIFY2(QDir(directory).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(),
+               qPrintable(what + ": a file appeared"));
+      QVERIFY(window.isVisible());
+      QVERIFY(!window.isEnding());
+      window.captions.clear();
+    }
+
+    // Finally "End(&X)" in the middle of a run: the event loop ends with
+    // status 0, no further column is painted and nothing beeps.
+    SmallView(s);
+    const int column = std::uniform_int_distribution<int>(0, s.ScreenWidth - 2)(random);
+    qInfo("End at column %d", column);
+    const int beepsBefore = window.beeps;
+    window.onProgress = [&](int caption) {
+      if (caption == column) window.queueTrigger("end");
+    };
+    QTimer guard;  // against a hang only
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(300000);
+    QTimer::singleShot(0, window.action("start"), &QAction::trigger);
+    const int exitCode = QCoreApplication::exec();
+    guard.stop();
+
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(window.beeps, beepsBefore);
+    QCOMPARE(window.captions.size(), qsizetype{column + 1});
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.isEnding());
+  }
+
+ private:
+  QTemporaryDir scratch_;
+};
+
+QTEST_MAIN(LongUseTest)
+#include "test_long_use.moc"
