@@ -33,6 +33,7 @@ ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
   lanes.Start();
   const __m512d four = _mm512_set1_pd(4.0);
   const __m512d zero = _mm512_setzero_pd();
+  const __m512i fourBits = _mm512_castpd_si512(four);
   // Lane state in locals so it stays in registers across the hot loop.
   Orbit<Vec> orbit[kVectors];
   Vec cr[kVectors];
@@ -48,14 +49,29 @@ ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
     const std::int64_t limit = lanes.limit();
     __mmask8 escaped[kVectors];
     for (;;) {
+      Vec sum[kVectors];
 #pragma GCC unroll 8
-      for (int v = 0; v < kVectors; ++v) {
-        Vec sum;
-        Step<N>(orbit[v], cr[v], ci[v], sum);
-        // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
-        escaped[v] = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
+      for (int v = 0; v < kVectors; ++v) Step<N>(orbit[v], cr[v], ci[v], sum[v]);
+      // One test for all vectors: a sum is a square plus a square, so it is
+      // +0 to +infinity or not a number, and for such values "not (sum <= 4)"
+      // is exactly "the bits of sum, as an unsigned integer, exceed those of
+      // 4" (a NaN of either sign lies above them too). The largest of the
+      // four vectors' bits tells whether any lane escaped.
+      const __m512i s0 = _mm512_castpd_si512(sum[0]);
+      const __m512i s2 = _mm512_castpd_si512(sum[2]);
+      // (The merge-masked form: the plain one trips a false "uninitialized"
+      // warning in GCC 12's header.)
+      const __m512i s01 = _mm512_mask_max_epu64(s0, 0xFF, s0, _mm512_castpd_si512(sum[1]));
+      const __m512i s23 = _mm512_mask_max_epu64(s2, 0xFF, s2, _mm512_castpd_si512(sum[3]));
+      const __m512i most = _mm512_mask_max_epu64(s01, 0xFF, s01, s23);
+      if (_mm512_cmpgt_epu64_mask(most, fourBits) != 0 || step == limit) {
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
+          escaped[v] = _mm512_cmp_pd_mask(sum[v], four, _CMP_NLE_UQ);
+        }
+        break;
       }
-      if ((escaped[0] | escaped[1] | escaped[2] | escaped[3]) != 0 || step == limit) break;
       ++step;
     }
     // Finished pixels: usually one lane. Each takes the next pixel at once,
