@@ -34,3 +34,8 @@ HOME=$launch_home QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/zelvar-desktop ||
 cmp /usr/share/zelvar/COLOR.DAT "$launch_home/Zelvar/COLOR.DAT"
 rm -rf "$launch_home"
 echo "package $(basename "$deb") installed and working"
+
+# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/sanitize.sh
+# Each libFuzzer target for about 30 seconds.
+bash scripts/fuzz.sh 30
