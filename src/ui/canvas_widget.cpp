@@ -52,8 +52,22 @@ void CanvasWidget::paintEvent(QPaintEvent* event) {
   // widget's size follows at the next showChange.
   rewrap();
   QPainter painter(this);
-  const QRect exposed = event->rect();
-  painter.drawImage(exposed, image_, exposed);
+  // Only the exposed part is converted, by hand, to the screen's 32-bit
+  // format: handing the painter the 24-bit image makes it convert the whole
+  // picture, spread over a thread pool, for every one-column repaint, which
+  // costs far more than computing the column.
+  const QRect exposed = event->rect() & image_.rect();
+  if (exposed.isEmpty()) return;
+  QImage part(exposed.size(), QImage::Format_RGB32);
+  const uchar* from =
+      image_.constBits() + exposed.top() * image_.bytesPerLine() + 3 * exposed.left();
+  uchar* to = part.bits();
+  for (int y = 0; y < exposed.height(); ++y) {
+    const uchar* src = from + y * image_.bytesPerLine();
+    auto* dst = reinterpret_cast<QRgb*>(to + y * part.bytesPerLine());
+    for (int x = 0; x < exposed.width(); ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+  }
+  painter.drawImage(exposed.topLeft(), part);
 }
 
 }  // namespace zelvar::ui
