@@ -6,11 +6,10 @@
 // and can be set with ZELVAR_TEST_SEED to repeat a run exactly.
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -318,6 +319,78 @@ class LongUseTest : public QObject {
     QCOMPARE(window.captions.size(), qsizetype{column + 1});
     QVERIFY(!window.isVisible());
     QVERIFY(window.isEnding());
+  }
+
+  // Numbers typed at and beyond the edges of the double range, stored with
+  // "Set" and run with both scans: text beyond the range is the largest
+  // double, "nan" and "inf" read as 0, and the run completes with the
+  // reference picture (every point escapes at once or the step is zero).
+  void typedNumbersBeyondTheRangeStillRun_data() {
+    QTest::addColumn<QString>("res");
+    QTest::addColumn<QString>("ree");
+    QTest::addColumn<QString>("ims");
+    QTest::addColumn<QString>("ime");
+    QTest::addColumn<double>("wantRes");
+    QTest::addColumn<double>("wantRee");
+    QTest::addColumn<double>("wantIms");
+    QTest::addColumn<double>("wantIme");
+    const double max = std::numeric_limits<double>::max();
+    QTest::newRow("whole range") << "-1e400" << "1e400" << "-1e400" << "1e400" << -max << max
+                                 << -max << max;
+    QTest::newRow("nan and inf") << "nan" << "inf" << "-inf" << "NaN" << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("squares overflow") << "1e154" << "1e155" << "-1e200" << "1e300" << 1e154
+                                      << 1e155 << -1e200 << 1e300;
+    QTest::newRow("mirrored") << "1e999" << "-1e999" << "0" << "1d400" << max << -max << 0.0
+                              << max;
+  }
+
+  void typedNumbersBeyondTheRangeStillRun() {
+    QFETCH(QString, res);
+    QFETCH(QString, ree);
+    QFETCH(QString, ims);
+    QFETCH(QString, ime);
+    QFETCH(double, wantRes);
+    QFETCH(double, wantRee);
+    QFETCH(double, wantIms);
+    QFETCH(double, wantIme);
+
+    ObservedWindow window;
+    zelvar::RenderSettings& s = window.program().settings;
+    SmallView(s);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool stored = false;
+    zelvar::test::WhenModalShown([&](QWidget* modal) {
+      const std::pair<const char*, QString> boxes[] = {
+          {"txtRes", res}, {"txtRee", ree}, {"txtIms", ims}, {"txtIme", ime}};
+      for (const auto& [name, text] : boxes) {
+        if (auto* box = modal->findChild<QLineEdit*>(name)) box->setText(text);
+      }
+      if (auto* set = modal->findChild<QPushButton*>("Command1")) {
+        set->click();
+        stored = true;
+      }
+      if (modal->isVisible()) modal->close();
+    });
+    window.action("option")->trigger();
+    QVERIFY(stored);
+    QCOMPARE(s.Res, wantRes);
+    QCOMPARE(s.Ree, wantRee);
+    QCOMPARE(s.Ims, wantIms);
+    QCOMPARE(s.Ime, wantIme);
+
+    for (bool fast : {false, true}) {
+      window.setScanOptions(zelvar::ScanOptions{fast, 0});
+      const int beeps = window.beeps;
+      window.action("start")->trigger();
+      QCOMPARE(window.beeps, beeps + 1);
+      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)), qPrintable(window.windowTitle()));
+      zelvar::RenderSettings reference = s;
+      QCOMPARE(zelvar::test::FirstDifference(window.program().canvas,
+                                             zelvar::test::ReferencePicture(reference)),
+               -1ll);
+    }
   }
 
  private:
