@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,22 +51,16 @@ long long ResidentBytes() {
   return resident * static_cast<long long>(sysconf(_SC_PAGESIZE));
 }
 
-// What the check is made on. Normally the resident memory. Under
-// AddressSanitizer freed blocks wait in a quarantine of up to 256 MiB before
-// they are reused, so resident memory grows by design there; the heap bytes
-// still allocated are measured instead (leaks at exit are LeakSanitizer's).
-long long MeasuredBytes() {
+// Heap bytes the program holds allocated: AddressSanitizer's own count
+// under it, glibc's (small blocks in use plus large mapped ones) otherwise.
+long long HeapBytesInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
-  return ResidentBytes();
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
 #endif
 }
-#if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kMeasured = "heap bytes in use";
-#else
-constexpr const char* kMeasured = "resident memory";
-#endif
 
 // The small view every run here uses: quick, and the grey ramp needs no
 // colour data file.
@@ -129,11 +124,20 @@ class LongUseTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
+    // Two measures, both taken after a warm-up that lets Qt fill its caches:
+    // the heap bytes in use, which must stay within 1 MiB (a canvas of this
+    // size lost on every run would add 1.7 MiB), and the resident memory,
+    // which must stay within 8 MiB. Under AddressSanitizer freed blocks wait
+    // in a quarantine of up to 256 MiB before they are reused, so resident
+    // memory grows there by design and only the heap is checked.
     constexpr int kRuns = 200;
     constexpr int kWarmUp = 10;
-    constexpr long long kBound = 8ll << 20;
-    long long afterWarmUp = 0;
-    long long highest = 0;
+    constexpr long long kHeapBound = 1ll << 20;
+    constexpr long long kResidentBound = 8ll << 20;
+    long long heapAfterWarmUp = 0;
+    long long heapHighest = 0;
+    long long residentAfterWarmUp = 0;
+    long long residentHighest = 0;
     for (int i = 0; i < kRuns; ++i) {
       // Every fourth run with the plain scan, the others with the fast one.
       window.setScanOptions(zelvar::ScanOptions{i % 4 != 3, 0});
@@ -144,16 +148,28 @@ class LongUseTest : public QObject {
       QCOMPARE(window.program().canvas.width(), 64);
       QCOMPARE(window.program().canvas.height(), 48);
       window.captions.clear();  // the test's own record must not grow
-      const long long now = MeasuredBytes();
-      if (i + 1 == kWarmUp) afterWarmUp = now;
-      if (i + 1 >= kWarmUp) highest = std::max(highest, now);
+      const long long heap = HeapBytesInUse();
+      const long long resident = ResidentBytes();
+      if (i + 1 == kWarmUp) {
+        heapAfterWarmUp = heap;
+        residentAfterWarmUp = resident;
+      }
+      if (i + 1 >= kWarmUp) {
+        heapHighest = std::max(heapHighest, heap);
+        residentHighest = std::max(residentHighest, resident);
+      }
     }
-    const long long last = MeasuredBytes();
-    qInfo("%s: %lld KiB after %d runs, %lld KiB after %d, highest %lld KiB (resident now %lld KiB)",
-          kMeasured, afterWarmUp >> 10, kWarmUp, last >> 10, kRuns, highest >> 10,
-          ResidentBytes() >> 10);
-    QVERIFY2(highest - afterWarmUp < kBound,
-             qPrintable(QString("grew by %1 KiB").arg((highest - afterWarmUp) >> 10)));
+    qInfo("heap in use: %lld KiB after %d runs, highest %lld KiB up to run %d", heapAfterWarmUp >> 10,
+          kWarmUp, heapHighest >> 10, kRuns);
+    qInfo("resident: %lld KiB after %d runs, highest %lld KiB up to run %d",
+          residentAfterWarmUp >> 10, kWarmUp, residentHighest >> 10, kRuns);
+    QVERIFY2(heapHighest - heapAfterWarmUp < kHeapBound,
+             qPrintable(QString("heap grew by %1 KiB").arg((heapHighest - heapAfterWarmUp) >> 10)));
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(residentHighest - residentAfterWarmUp < kResidentBound,
+             qPrintable(QString("resident memory grew by %1 KiB")
+                            .arg((residentHighest - residentAfterWarmUp) >> 10)));
+#endif
 
     zelvar::RenderSettings s = window.program().settings;
     QCOMPARE(zelvar::test::FirstDifference(window.program().canvas, zelvar::test::ReferencePicture(s)),
