@@ -1,6 +1,7 @@
 // Speed of the column kernels and of the threaded scan.
 //
 //   kernels_bench --benchmark_filter=default   (the default view, n = 2)
+//   kernels_bench --benchmark_filter=escape    (every point escapes at once)
 //
 // Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
 // batches of four columns as the scan's workers take them. Scan/...: the
@@ -31,6 +32,9 @@ struct View {
 
 const View kDefault = {"default", -1.255, -1.253, 0.0237, 0.0257, 1024, 768};
 const View kWhole = {"whole", -2.5, 1.5, -1.5, 1.5, 1280, 960};
+// Every point escapes at its first evaluation: the cost of handing lanes
+// their next pixel, with almost no arithmetic.
+const View kEscape = {"escape", 10.0, 11.0, 0.0, 1.0, 1024, 768};
 
 // The points of a view, formed by repeated addition as the scan forms them.
 struct Points {
@@ -116,7 +120,7 @@ void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
 
 void RegisterAll() {
   for (Kernel kernel : RunnableKernels()) {
-    for (const View& view : {kDefault, kWhole}) {
+    for (const View& view : {kDefault, kWhole, kEscape}) {
       for (int exponent : {2, 3, 4, 6}) {
         const std::string name = std::string("Kernel/") + KernelName(kernel) + "/" + view.name +
                                  "/n" + std::to_string(exponent);

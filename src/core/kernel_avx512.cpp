@@ -27,8 +27,17 @@ constexpr int kWidth = 8;
 using Vec = double __attribute__((vector_size(64)));
 using Scheduler = LaneScheduler<kVectors * kWidth>;
 
+// Two ways to run the lanes. RunEach leaves the hot loop at every escape
+// and hands the escaped lanes their next pixels at once: one cheap test per
+// step, but a mispredicted branch and scalar work per finished pixel.
+// RunFrozen records each lane's first escape with a masked minimum and lets
+// finished lanes run on until several are finished, then refills them all
+// in one pass: two more vector operations per vector and step, far fewer
+// exits. RunFrozen is faster for n = 2 and 3, whose steps are short; for
+// n = 4 and 6 (longer steps, and too many constants to keep the extra state
+// in registers) RunEach measures as fast or faster.
 template <int N>
-ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
+ZELVAR_AVX512 void RunEach(const ColumnBatch& batch) {
   Scheduler lanes(batch);
   lanes.Start();
   const __m512d four = _mm512_set1_pd(4.0);
@@ -100,16 +109,100 @@ ZELVAR_AVX512 void Run(const ColumnBatch& batch) {
   }
 }
 
+// Steps run between two looks at which lanes are finished (a look costs
+// about a third of an n = 2 step), and the finished lanes that make a look
+// hand out new pixels (each hand-out leaves the loop on a mispredicted
+// branch, while a finished lane waiting for it only wastes its steps).
+template <int N>
+constexpr int kStepsPerLook = N == 2 ? 4 : 2;  // the measured best
+constexpr int kRefillAt = 8;
+
+template <int N>
+ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
+  Scheduler lanes(batch);
+  lanes.Start();
+  const __m512d four = _mm512_set1_pd(4.0);
+  const __m512d zero = _mm512_setzero_pd();
+  const __m512d one = _mm512_set1_pd(1.0);
+  // Lane state in locals so it stays in registers across the hot loop.
+  Orbit<Vec> orbit[kVectors];
+  Vec cr[kVectors];
+  Vec ci[kVectors];
+  // Each lane's end: the step just after its last permitted evaluation
+  // until it escapes, then the step of its first escape.
+  __m512d end[kVectors];
+#pragma GCC unroll 8
+  for (int v = 0; v < kVectors; ++v) {
+    orbit[v] = {zero, zero, zero, zero};
+    cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
+    ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
+    end[v] = _mm512_load_pd(lanes.end + kWidth * v);
+  }
+  // The next step to run, as an integer and in every lane of a vector.
+  std::int64_t step = 0;
+  __m512d stepVec = zero;
+  while (lanes.Busy()) {
+    std::uint32_t done;
+    for (;;) {
+      for (int k = 0; k < kStepsPerLook<N>; ++k) {
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          Vec sum;
+          Step<N>(orbit[v], cr[v], ci[v], sum);
+          // "Not (sum <= 4)", unordered: a NaN sum counts as escaped. The
+          // minimum keeps the first escape (and a lane that escapes only
+          // after its last permitted evaluation keeps its end).
+          const __mmask8 escaped = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
+          end[v] = _mm512_mask_min_pd(end[v], escaped, end[v], stepVec);
+        }
+        stepVec = _mm512_add_pd(stepVec, one);
+      }
+      step += kStepsPerLook<N>;
+      // A lane is finished once its end is at or before the next step. A
+      // finished lane runs on (its z may overflow to infinity or NaN, which
+      // no other lane sees) until enough lanes are finished to refill.
+      done = 0;
+#pragma GCC unroll 8
+      for (int v = 0; v < kVectors; ++v) {
+        done |= static_cast<std::uint32_t>(_mm512_cmp_pd_mask(end[v], stepVec, _CMP_LE_OQ))
+                << (kWidth * v);
+      }
+      if (std::popcount(done) >= kRefillAt || (done != 0 && lanes.Draining())) break;
+    }
+    // Store the finished pixels' counts and take their next pixels, then
+    // refill each vector's finished lanes with masked loads of the new C and
+    // end (measured faster than a broadcast per lane) and z = 0.
+    alignas(64) double ends[kVectors * kWidth];
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) _mm512_store_pd(ends + kWidth * v, end[v]);
+    for (std::uint32_t rest = done; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      lanes.Finish(lane, static_cast<std::int64_t>(ends[lane]), step);
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) {
+      const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+      orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
+      orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
+      orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
+      orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+      cr[v] = _mm512_mask_load_pd(cr[v], k, lanes.cr + kWidth * v);
+      ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
+      end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);
+    }
+  }
+}
+
 static_assert(kVectors == 4, "the escape test above combines four masks");
 
 }  // namespace
 
 ZELVAR_AVX512 void CountColumnsAvx512(const ColumnBatch& batch) {
   switch (batch.exponent) {
-    case 2: Run<2>(batch); break;
-    case 3: Run<3>(batch); break;
-    case 4: Run<4>(batch); break;
-    case 6: Run<6>(batch); break;
+    case 2: RunFrozen<2>(batch); break;
+    case 3: RunFrozen<3>(batch); break;
+    case 4: RunEach<4>(batch); break;
+    case 6: RunEach<6>(batch); break;
     default: CountColumnsPlain(batch); break;
   }
 }

@@ -8,7 +8,8 @@
 // the earliest step at which some lane runs out of evaluations; then Retire
 // stores each finished pixel's count and gives its lane the next pixel of the
 // batch, column after column. A lane with no pixel left gets C = 0, which
-// keeps z at 0 forever, and is no longer watched.
+// keeps z at 0 forever, and is no longer watched. (A kernel may instead let
+// finished lanes run on and hand them out with Finish; see end.)
 //
 // Internal to the kernels: include only from kernel_*.cpp. Plain scalar code,
 // shared by every kernel; its work is per finished pixel, not per step.
@@ -71,6 +72,19 @@ class LaneScheduler {
     Load(lane, step + 1);
   }
 
+  /// For a kernel that lets finished lanes run on, their results ignored,
+  /// until several are finished: the lane's pixel ended at step `endStep`,
+  /// its first escape, or end[lane] when it did not escape in time. Stores
+  /// its count and gives the lane the next pixel, first evaluated at `next`.
+  void Finish(int lane, std::int64_t endStep, std::int64_t next) {
+    const std::int64_t count = endStep - start_[lane];
+    *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
+    Load(lane, next);
+  }
+
+  /// True once every pixel of the batch has been handed to a lane.
+  bool Draining() const { return nextColumn_ >= batch_.columns; }
+
   /// After the lanes of step `step` are retired.
   void EndRetire(std::int64_t step) {
     if (step == limit_) UpdateLimit();
@@ -79,6 +93,9 @@ class LaneScheduler {
   /// Real and imaginary part of each lane's C, for the kernel to read.
   alignas(64) double cr[L];
   alignas(64) double ci[L];
+  /// The step just after each lane's last permitted evaluation, as a double
+  /// (exact: steps stay far below 2^53); +infinity for an idle lane.
+  alignas(64) double end[L];
 
  private:
   static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max();
@@ -96,6 +113,7 @@ class LaneScheduler {
       start_[lane] = kIdle;
       cr[lane] = 0;
       ci[lane] = 0;
+      end[lane] = std::numeric_limits<double>::infinity();
       return;
     }
     active_ |= bit;
@@ -103,6 +121,7 @@ class LaneScheduler {
     cr[lane] = batch_.cr[nextColumn_];
     ci[lane] = batch_.ci[nextRow_];
     start_[lane] = step;
+    end[lane] = static_cast<double>(step + lastStep_ + 1);
     if (++nextRow_ == batch_.rows) {
       nextRow_ = 0;
       ++nextColumn_;
