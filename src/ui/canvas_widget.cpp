@@ -1,5 +1,6 @@
 #include "ui/canvas_widget.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -46,27 +47,70 @@ QImage CanvasWidget::image() {
   return image_;
 }
 
+namespace {
+
+// Copies a rectangle of 24-bit B,G,R canvas pixels into 32-bit pixels.
+void ConvertRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype toStride, int width,
+                 int height) {
+  for (int y = 0; y < height; ++y) {
+    const uchar* src = from + y * fromStride;
+    auto* dst = reinterpret_cast<QRgb*>(to + y * toStride);
+    for (int x = 0; x < width; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+  }
+}
+
+}  // namespace
+
+bool CanvasWidget::paintDirect(QPainter& painter, const QRect& exposed) {
+  // A run repaints one column per step, a strip one pixel wide. Drawn as an
+  // image, the raster engine blits it row by row and costs more than
+  // computing the column, so when the painter draws into a plain 32-bit
+  // image (the window's backing store) at a whole-pixel offset, the opaque
+  // pixels are written straight into it, clipped to what the repaint
+  // manager allows. Anything else goes through drawImage.
+  // A widget's painter is redirected to the backing store: the engine knows
+  // the device it really draws on.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return false;
+  auto* target = static_cast<QImage*>(device);
+  const QTransform t = painter.deviceTransform();
+  if (target->depth() != 32 || target->devicePixelRatio() != 1.0 ||
+      t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()) ||
+      target->isDetached() == false) {
+    return false;
+  }
+  const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+  QRect onTarget = exposed.translated(offset) & target->rect();
+  const QRegion allowed = engine->systemClip();
+  if (!allowed.isEmpty()) onTarget &= allowed.boundingRect();
+  if (!allowed.isEmpty() && allowed.rectCount() != 1) return false;
+  if (onTarget.isEmpty()) return true;
+  const QPoint source = onTarget.topLeft() - offset;
+  painter.end();  // the engine must not hold pending state over our writes
+  ConvertRows(image_.constBits() + source.y() * image_.bytesPerLine() + 3 * source.x(),
+              image_.bytesPerLine(),
+              target->bits() + onTarget.y() * target->bytesPerLine() + 4 * onTarget.x(),
+              target->bytesPerLine(), onTarget.width(), onTarget.height());
+  return true;
+}
+
 void CanvasWidget::paintEvent(QPaintEvent* event) {
   // A resize of the canvas without a notification must not leave the image
   // pointing at freed memory, so the wrap is checked at every paint; the
   // widget's size follows at the next showChange.
   rewrap();
-  QPainter painter(this);
-  // Only the exposed part is converted, by hand, to the screen's 32-bit
-  // format: handing the painter the 24-bit image makes it convert the whole
-  // picture, spread over a thread pool, for every one-column repaint, which
-  // costs far more than computing the column.
   const QRect exposed = event->rect() & image_.rect();
   if (exposed.isEmpty()) return;
+  QPainter painter(this);
+  if (paintDirect(painter, exposed)) return;
+  // Only the exposed part is converted, by hand, to a 32-bit image: handing
+  // the painter the 24-bit picture makes it convert the whole of it, spread
+  // over a thread pool, for every one-column repaint.
   QImage part(exposed.size(), QImage::Format_RGB32);
-  const uchar* from =
-      image_.constBits() + exposed.top() * image_.bytesPerLine() + 3 * exposed.left();
-  uchar* to = part.bits();
-  for (int y = 0; y < exposed.height(); ++y) {
-    const uchar* src = from + y * image_.bytesPerLine();
-    auto* dst = reinterpret_cast<QRgb*>(to + y * part.bytesPerLine());
-    for (int x = 0; x < exposed.width(); ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
-  }
+  ConvertRows(image_.constBits() + exposed.top() * image_.bytesPerLine() + 3 * exposed.left(),
+              image_.bytesPerLine(), part.bits(), part.bytesPerLine(), exposed.width(),
+              exposed.height());
   painter.drawImage(exposed.topLeft(), part);
 }
 

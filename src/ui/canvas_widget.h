@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include "canvas/canvas.h"
@@ -34,6 +35,9 @@ class CanvasWidget : public QWidget {
   /// Rewraps the canvas memory when its size or address has changed since
   /// the last wrap (a Resize may reallocate it).
   void rewrap();
+  /// Writes the exposed pixels straight into the painter's 32-bit image
+  /// device; false (nothing drawn) where that is not possible.
+  bool paintDirect(QPainter& painter, const QRect& exposed);
   /// rewrap(), and the widget takes the canvas's size.
   void followCanvas();
 

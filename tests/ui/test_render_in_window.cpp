@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,16 @@ class RenderInWindowTest : public QObject {
     const Canvas expected = ReferencePicture(expectedSettings);
     QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
+    // What the window itself shows: its backing store, which the columns
+    // were painted into one by one during the run.
+    auto* picture = window.findChild<QWidget*>("Picture1");
+    const QPoint at = picture->mapTo(&window, QPoint(0, 0));
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId(), at.x(), at.y(), width, height)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(width, height));
+    QCOMPARE(FirstDifference(shown, expected), -1LL);
   }
 
   void altRStartsARun() {
