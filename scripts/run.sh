@@ -9,9 +9,10 @@ bash scripts/install-deps.sh
 build=${BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"
+program=$(realpath "$build/src/zelvar")
 
 work=${ZELVAR_WORKDIR:-$HOME/Zelvar}
 mkdir -p "$work"
 [ -e "$work/COLOR.DAT" ] || cp data/COLOR.DAT "$work/COLOR.DAT"
 cd "$work"
-exec "$OLDPWD/$build/src/zelvar" "$@"
+exec "$program" "$@"
