@@ -1,4 +1,5 @@
-// What the command-line renderer's tests share: a scratch directory, the
+// What the command-line renderer's tests share (besides the scratch
+// directory and file helpers of support/scratch_dir.h): the
 // built zelvar-render run as a child process with its output captured, and
 // the reference picture made by calling the core directly.
 #pragma once
@@ -24,48 +25,9 @@
 #include "core/color_table.h"
 #include "core/scan.h"
 #include "core/settings.h"
+#include "support/scratch_dir.h"
 
 namespace zelvar::testing {
-
-/// A fresh empty directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = ::testing::TempDir() + "zelvar-cli-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << errno;
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  /// The names in the directory, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) {
-      names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /// How a run of the binary ended.
 struct ProcessResult {
@@ -139,8 +101,8 @@ inline ProcessResult RunRenderBinary(const std::string& dir, const std::vector<s
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.out = ReadFile(outPath);
-  if (!errOnTerminal) result.err = ReadFile(errPath);
+  result.out = ReadBytes(outPath);
+  if (!errOnTerminal) result.err = ReadBytes(errPath);
   std::remove(outPath.c_str());
   std::remove(errPath.c_str());
   return result;

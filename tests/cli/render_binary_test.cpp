@@ -46,7 +46,7 @@ TEST(RenderBinary, VersionAndHelpGoToStandardOutput) {
   EXPECT_EQ(h.exitCode, 0);
   EXPECT_EQ(h.out, cli::HelpText());
   EXPECT_EQ(h.err, "");
-  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
 TEST(RenderBinary, UsageErrorsExitWithTwoAndWriteNothing) {
@@ -70,7 +70,7 @@ TEST(RenderBinary, UsageErrorsExitWithTwoAndWriteNothing) {
     EXPECT_NE(r.err.find("\nUsage: zelvar-render [options] -o FILE.bmp\n"), std::string::npos)
         << r.err;
   }
-  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
 TEST(RenderBinary, MissingColourFileFailsAndLeavesTheOutputAlone) {
@@ -82,26 +82,26 @@ TEST(RenderBinary, MissingColourFileFailsAndLeavesTheOutputAlone) {
   EXPECT_NE(r.err.find("COLOR.DAT"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << "not a usage error: " << r.err;
-  EXPECT_TRUE(dir.Names().empty()) << "no output file and no temporary file";
+  EXPECT_TRUE(ListDir(dir.path()).empty()) << "no output file and no temporary file";
 
   // An existing output is left byte for byte as it was.
   const std::string precious = "not a picture, but precious\n";
-  WriteFile(dir / "out.bmp", precious);
+  WriteBytes(dir / "out.bmp", precious);
   r = RunRenderBinary(dir.path(), {"--size", "8x6", "--colors", "gone.dat", "-o", "out.bmp"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("gone.dat"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir / "out.bmp"), precious);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.bmp"});
+  EXPECT_EQ(ReadBytes(dir / "out.bmp"), precious);
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"out.bmp"});
 }
 
 TEST(RenderBinary, ShortColourFileFailsAndNamesIt) {
   ScratchDir dir;
-  WriteFile(dir / "short.dat", "7C00,3E0,1F\n");
+  WriteBytes(dir / "short.dat", "7C00,3E0,1F\n");
   const ProcessResult r =
       RunRenderBinary(dir.path(), {"--size", "8x6", "--colors", "short.dat", "-o", "out.bmp"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("short.dat"), std::string::npos) << r.err;
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"short.dat"});
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"short.dat"});
 }
 
 TEST(RenderBinary, UnwritableOutputFailsBeforeRendering) {
@@ -110,7 +110,7 @@ TEST(RenderBinary, UnwritableOutputFailsBeforeRendering) {
     std::string output;
     const char* reason;
   };
-  WriteFile(dir / "plain-file", "x");
+  WriteBytes(dir / "plain-file", "x");
   const Case cases[] = {
       {"no/such/dir/out.bmp", "No such file or directory"},
       {".", "Is a directory"},
@@ -122,7 +122,7 @@ TEST(RenderBinary, UnwritableOutputFailsBeforeRendering) {
     EXPECT_EQ(r.exitCode, 1) << c.output;
     EXPECT_EQ(r.err, "zelvar-render: " + c.output + ": " + c.reason + "\n");
   }
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain-file"});
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"plain-file"});
 }
 
 TEST(RenderBinary, CanvasTooBigForMemoryFailsCleanly) {
@@ -131,7 +131,7 @@ TEST(RenderBinary, CanvasTooBigForMemoryFailsCleanly) {
 #endif
   ScratchDir dir;
   const std::string precious = "old picture";
-  WriteFile(dir / "big.bmp", precious);
+  WriteBytes(dir / "big.bmp", precious);
   // 32768 x 32768 needs 3 GiB; the process may have 1 GiB.
   const ProcessResult r =
       RunRenderBinary(dir.path(), {"--mono", "--size", "32768x32768", "-o", "big.bmp"},
@@ -141,8 +141,8 @@ TEST(RenderBinary, CanvasTooBigForMemoryFailsCleanly) {
   EXPECT_NE(r.err.find("32768 x 32768"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Usage:"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir / "big.bmp"), precious);
-  EXPECT_EQ(dir.Names(), std::vector<std::string>{"big.bmp"});
+  EXPECT_EQ(ReadBytes(dir / "big.bmp"), precious);
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"big.bmp"});
 }
 
 TEST(RenderBinary, ColourRenderMatchesTheCore) {
@@ -161,13 +161,13 @@ TEST(RenderBinary, ColourRenderMatchesTheCore) {
 
 TEST(RenderBinary, DefaultColourFileIsReadFromTheCurrentDirectory) {
   ScratchDir dir;
-  WriteFile(dir / "COLOR.DAT", ReadFile(FixtureColors()));
+  WriteBytes(dir / "COLOR.DAT", ReadBytes(FixtureColors()));
   const ProcessResult byDefault = RunRenderBinary(dir.path(), {"--size", "40x30", "-o", "a.bmp"});
   ASSERT_EQ(byDefault.exitCode, 0) << byDefault.err;
   const ProcessResult named =
       RunRenderBinary(dir.path(), {"--size", "40x30", "--colors", FixtureColors(), "-o", "b.bmp"});
   ASSERT_EQ(named.exitCode, 0) << named.err;
-  EXPECT_EQ(ReadFile(dir / "a.bmp"), ReadFile(dir / "b.bmp"));
+  EXPECT_EQ(ReadBytes(dir / "a.bmp"), ReadBytes(dir / "b.bmp"));
 }
 
 TEST(RenderBinary, MonoRenderWithBackgroundMatchesTheCore) {
@@ -216,10 +216,10 @@ TEST(RenderBinary, PlainAndFastKernelsWriteIdenticalFiles) {
         names.push_back(name);
       }
     }
-    const std::string plain = ReadFile(dir / names[0]);
+    const std::string plain = ReadBytes(dir / names[0]);
     ASSERT_FALSE(plain.empty());
     for (std::size_t i = 1; i < names.size(); ++i) {
-      EXPECT_TRUE(ReadFile(dir / names[i]) == plain) << names[i] << " differs, view " << view[1];
+      EXPECT_TRUE(ReadBytes(dir / names[i]) == plain) << names[i] << " differs, view " << view[1];
     }
   }
 }
@@ -261,7 +261,7 @@ TEST(RenderBinary, ProgressLineOnATerminalOnly) {
   const ProcessResult hidden = RunRenderBinary(dir.path(), quiet, /*errOnTerminal=*/true);
   ASSERT_EQ(hidden.exitCode, 0);
   EXPECT_EQ(hidden.err, "");
-  EXPECT_EQ(ReadFile(dir / "p.bmp").size(), 54u + 152u * 20u);
+  EXPECT_EQ(ReadBytes(dir / "p.bmp").size(), 54u + 152u * 20u);
 }
 
 }  // namespace

@@ -11,11 +11,12 @@
 namespace zelvar::cli {
 namespace {
 
+using zelvar::testing::ListDir;
 using zelvar::testing::ScratchDir;
 
 TEST(CheckOutputPath, RefusesWhatCannotBeWritten) {
   ScratchDir dir;
-  zelvar::testing::WriteFile(dir / "file", "x");
+  zelvar::testing::WriteBytes(dir / "file", "x");
   struct Case {
     std::string path;
     std::string message;  // empty: accepted
@@ -69,7 +70,7 @@ TEST(RunRender, FailureNamesTheFileAndWritesNoProgressLine) {
   EXPECT_EQ(RunRender(o, errors, &progress), kExitFailure);
   EXPECT_EQ(errors.str().rfind("zelvar-render: " + dir / "absent.dat", 0), 0u) << errors.str();
   EXPECT_EQ(progress.str(), "");
-  EXPECT_TRUE(dir.Names().empty());
+  EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
 }  // namespace
