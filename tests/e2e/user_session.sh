@@ -126,7 +126,10 @@ start_xvfb() {
   for tries in 1 2 3 4 5 6 7 8 9 10; do
     n=$((n + 1))
     if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$log/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves,
+    # and a client that connects during that reset (openbox right after the
+    # xdpyinfo probe below) is refused.
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >"$log/xvfb.log" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
     local deadline=$((SECONDS + 20))
@@ -145,13 +148,25 @@ export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/runtime XDG_CONFIG_HOME=$tmp/home/.co
 export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_FONT_DPI
 
-openbox --sm-disable >"$log/openbox.log" 2>&1 &
-wm_pid=$!
+# openbox is started again (twice at most) if it gives up at once, so that a
+# passing hiccup of a freshly started server does not fail the whole test.
+wm_starts=0
+start_wm() {
+  wm_starts=$((wm_starts + 1))
+  openbox --sm-disable >"$log/openbox.log" 2>&1 &
+  wm_pid=$!
+}
 wm_ready() {
   xvfb_alive || fail "Xvfb on $DISPLAY has ended"
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox has ended: $(cat "$log/openbox.log")"
+  if ! kill -0 "$wm_pid" 2>/dev/null; then
+    [ "$wm_starts" -lt 3 ] || fail "openbox has ended: $(cat "$log/openbox.log")"
+    echo "e2e: openbox ended at once ($(cat "$log/openbox.log")); starting it again" >&2
+    start_wm
+    return 1
+  fi
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
+start_wm
 wait_until 20 "openbox" wm_ready
 
 # Every bell rung on the display, one line each.
