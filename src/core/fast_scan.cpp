@@ -81,11 +81,8 @@ std::shared_ptr<ColumnPlan> MakePlan(int exponent, const ColumnKey& key, int px,
 void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
                    ScanState& s, const ColumnDoneFn& columnDone, const FastScanOptions& options) {
   // The start of the scan is the plain scan's, value for value.
-  s.dx = (settings.Ree - settings.Res) / settings.ScreenWidth;
-  s.dy = (settings.Ime - settings.Ims) / settings.ScreenHeight;
-  s.cr = settings.Res;
-  const int exponent = settings.Jyou;
-  if (exponent != 2 && exponent != 3 && exponent != 4 && exponent != 6) return;
+  const int exponent = BeginScan(settings, s);
+  if (exponent == 0) return;
 
   const int lastColumn = settings.ScreenWidth - 1;
   const Kernel kernel = ResolveKernel(options.kernel);

@@ -4,15 +4,20 @@
 
 namespace zelvar {
 
-void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
-               ScanState& s, const ColumnDoneFn& columnDone) {
+int BeginScan(const RenderSettings& settings, ScanState& s) {
   // The divisor is the number of pixels, so the last column and row lie one
   // step short of Ree and Ime.
   s.dx = (settings.Ree - settings.Res) / settings.ScreenWidth;
   s.dy = (settings.Ime - settings.Ims) / settings.ScreenHeight;
   s.cr = settings.Res;
   const int exponent = settings.Jyou;
-  if (exponent != 2 && exponent != 3 && exponent != 4 && exponent != 6) return;
+  return exponent == 2 || exponent == 3 || exponent == 4 || exponent == 6 ? exponent : 0;
+}
+
+void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
+               ScanState& s, const ColumnDoneFn& columnDone) {
+  const int exponent = BeginScan(settings, s);
+  if (exponent == 0) return;
 
   const int lastColumn = settings.ScreenWidth - 1;
   // The loop runs on the shared px: a run nested inside columnDone leaves it

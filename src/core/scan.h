@@ -28,6 +28,11 @@ struct ScanState {
 /// at once without painting another column.
 using ColumnDoneFn = std::function<bool(int px)>;
 
+/// The start shared by every scan: sets the steps dx and dy and the first
+/// column's real part in the shared state, and returns the exponent (Jyou),
+/// or 0 when it is not 2, 3, 4 or 6 and the scan must paint nothing.
+int BeginScan(const RenderSettings& settings, ScanState& state);
+
 /// The plain reference scan. Reads Res, Ree, Ime, Jyou and ScreenWidth once
 /// at its start; Ims and ScreenHeight at the start of every column; MaxRepeat
 /// for every pixel. Returns at once, touching nothing, for an exponent other
