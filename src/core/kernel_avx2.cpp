@@ -45,6 +45,7 @@ ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
   while (lanes.Busy()) {
     const std::int64_t limit = lanes.limit();
     __m256d escaped[kVectors];
+    Scheduler::Bits cycled;
     for (;;) {
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
@@ -53,17 +54,44 @@ ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
         // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
         escaped[v] = _mm256_cmp_pd(sum, four, _CMP_NLE_UQ);
       }
+      cycled = 0;
+      if (CycleCheckDue(step)) {
+        // Bits, not values (an integer comparison): +0 and -0 are different
+        // points of an orbit.
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          const __m256i sameR = _mm256_cmpeq_epi64(
+              _mm256_castpd_si256(orbit[v].zr),
+              _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.savedZr + kWidth * v)));
+          const __m256i sameI = _mm256_cmpeq_epi64(
+              _mm256_castpd_si256(orbit[v].zi),
+              _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes.savedZi + kWidth * v)));
+          const unsigned same =
+              static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sameR & sameI)));
+          cycled |= Scheduler::Bits{same} << (kWidth * v);
+        }
+        cycled &= lanes.active();
+        if (CycleSaveDue(step)) {
+#pragma GCC unroll 8
+          for (int v = 0; v < kVectors; ++v) {
+            _mm256_store_pd(lanes.savedZr + kWidth * v, orbit[v].zr);
+            _mm256_store_pd(lanes.savedZi + kWidth * v, orbit[v].zi);
+          }
+        }
+      }
       const __m256d any = _mm256_or_pd(_mm256_or_pd(escaped[0], escaped[1]), escaped[2]);
-      if (!_mm256_testz_pd(any, any) || step == limit) break;
+      if (!_mm256_testz_pd(any, any) || cycled != 0 || step == limit) break;
       ++step;
     }
     // Finished pixels: usually one lane. Each takes the next pixel at once,
-    // blended straight into its element of the registers.
+    // blended straight into its element of the registers. A lane whose z
+    // repeated has not escaped: it is retired with kNoEscape.
     const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) {
       const unsigned escapedBits = static_cast<unsigned>(_mm256_movemask_pd(escaped[v]));
-      unsigned done = escapedBits | static_cast<unsigned>((expired >> (kWidth * v)) & 0xF);
+      unsigned done =
+          escapedBits | static_cast<unsigned>(((expired | cycled) >> (kWidth * v)) & 0xF);
       while (done != 0) {
         const int l = std::countr_zero(done);
         done &= done - 1;

@@ -27,6 +27,20 @@ constexpr int kWidth = 8;
 using Vec = double __attribute__((vector_size(64)));
 using Scheduler = LaneScheduler<kVectors * kWidth>;
 
+// The lanes of vector v whose z equals their saved point bit for bit (an
+// integer comparison: +0 and -0 are different points of an orbit).
+ZELVAR_AVX512 inline __mmask8 SameAsSaved(const Orbit<Vec>& orbit, const Scheduler& lanes, int v) {
+  const __mmask8 sameR = _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(orbit.zr),
+                                                 _mm512_load_si512(lanes.savedZr + kWidth * v));
+  return _mm512_mask_cmpeq_epi64_mask(sameR, _mm512_castpd_si512(orbit.zi),
+                                      _mm512_load_si512(lanes.savedZi + kWidth * v));
+}
+
+ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<Vec>& orbit, Scheduler& lanes, int v) {
+  _mm512_store_pd(lanes.savedZr + kWidth * v, orbit.zr);
+  _mm512_store_pd(lanes.savedZi + kWidth * v, orbit.zi);
+}
+
 // Two ways to run the lanes. RunEach leaves the hot loop at every escape
 // and hands the escaped lanes their next pixels at once: one cheap test per
 // step, but a mispredicted branch and scalar work per finished pixel.
@@ -57,6 +71,7 @@ ZELVAR_AVX512 void RunEach(const ColumnBatch& batch) {
   while (lanes.Busy()) {
     const std::int64_t limit = lanes.limit();
     __mmask8 escaped[kVectors];
+    Scheduler::Bits cycled;
     for (;;) {
       Vec sum[kVectors];
 #pragma GCC unroll 8
@@ -73,7 +88,19 @@ ZELVAR_AVX512 void RunEach(const ColumnBatch& batch) {
       const __m512i s01 = _mm512_mask_max_epu64(s0, 0xFF, s0, _mm512_castpd_si512(sum[1]));
       const __m512i s23 = _mm512_mask_max_epu64(s2, 0xFF, s2, _mm512_castpd_si512(sum[3]));
       const __m512i most = _mm512_mask_max_epu64(s01, 0xFF, s01, s23);
-      if (_mm512_cmpgt_epu64_mask(most, fourBits) != 0 || step == limit) {
+      cycled = 0;
+      if (CycleCheckDue(step)) {
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          cycled |= Scheduler::Bits{SameAsSaved(orbit[v], lanes, v)} << (kWidth * v);
+        }
+        cycled &= lanes.active();
+        if (CycleSaveDue(step)) {
+#pragma GCC unroll 8
+          for (int v = 0; v < kVectors; ++v) SaveOrbitPoint(orbit[v], lanes, v);
+        }
+      }
+      if (_mm512_cmpgt_epu64_mask(most, fourBits) != 0 || cycled != 0 || step == limit) {
 #pragma GCC unroll 8
         for (int v = 0; v < kVectors; ++v) {
           // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
@@ -85,11 +112,13 @@ ZELVAR_AVX512 void RunEach(const ColumnBatch& batch) {
     }
     // Finished pixels: usually one lane. Each takes the next pixel at once,
     // written straight into its element of the registers (a store and a
-    // reload of the whole vector would stall on store forwarding).
+    // reload of the whole vector would stall on store forwarding). A lane
+    // whose z repeated has not escaped: it is retired with kNoEscape.
     const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) {
-      unsigned done = escaped[v] | static_cast<unsigned>((expired >> (kWidth * v)) & 0xFF);
+      unsigned done =
+          escaped[v] | static_cast<unsigned>(((expired | cycled) >> (kWidth * v)) & 0xFF);
       while (done != 0) {
         const int l = std::countr_zero(done);
         done &= done - 1;
@@ -141,6 +170,10 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
   // The next step to run, as an integer and in every lane of a vector.
   std::int64_t step = 0;
   __m512d stepVec = zero;
+  // Lanes whose z repeated (they keep their end, so Finish stores kNoEscape),
+  // until they are refilled.
+  std::uint32_t cycled = 0;
+  static_assert(kCycleCheckSteps % kStepsPerLook<N> == 0);
   while (lanes.Busy()) {
     std::uint32_t done;
     for (;;) {
@@ -158,10 +191,25 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
         stepVec = _mm512_add_pd(stepVec, one);
       }
       step += kStepsPerLook<N>;
-      // A lane is finished once its end is at or before the next step. A
-      // finished lane runs on (its z may overflow to infinity or NaN, which
-      // no other lane sees) until enough lanes are finished to refill.
-      done = 0;
+      if (CycleCheckDue(step)) {
+        std::uint32_t same = 0;
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          same |= static_cast<std::uint32_t>(SameAsSaved(orbit[v], lanes, v)) << (kWidth * v);
+        }
+        // A lane that escaped earlier may repeat too (z stuck at infinity,
+        // say); its end, not this, gives its count.
+        cycled |= same & static_cast<std::uint32_t>(lanes.active());
+        if (CycleSaveDue(step)) {
+#pragma GCC unroll 8
+          for (int v = 0; v < kVectors; ++v) SaveOrbitPoint(orbit[v], lanes, v);
+        }
+      }
+      // A lane is finished once its end is at or before the next step, or
+      // its z repeated. A finished lane runs on (its z may overflow to
+      // infinity or NaN, which no other lane sees) until enough lanes are
+      // finished to refill.
+      done = cycled;
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         done |= static_cast<std::uint32_t>(_mm512_cmp_pd_mask(end[v], stepVec, _CMP_LE_OQ))
@@ -190,6 +238,7 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
       ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
       end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);
     }
+    cycled = 0;  // every finished lane was refilled (Finish reset its saved point)
   }
 }
 

@@ -2,6 +2,7 @@
 // scalar code. Their steps are independent, so the processor overlaps the
 // latency of one pixel's multiplications with the others' work; a finished
 // pixel's lane takes the next pixel at once (LaneScheduler).
+#include <bit>
 #include <cstdint>
 
 #include "core/kernel_steps.h"
@@ -33,6 +34,7 @@ void Run(const ColumnBatch& batch) {
   while (lanes.Busy()) {
     const std::int64_t limit = lanes.limit();
     Scheduler::Bits escaped;
+    Scheduler::Bits cycled;
     for (;;) {
       escaped = 0;
 #pragma GCC unroll 8
@@ -42,13 +44,34 @@ void Run(const ColumnBatch& batch) {
         // "Not (sum <= 4)": a NaN sum counts as escaped, as in EscapeCount.
         escaped |= Scheduler::Bits{!(sum <= 4.0)} << l;
       }
-      if (escaped != 0 || step == limit) break;
+      cycled = 0;
+      if (CycleCheckDue(step)) {
+        // Bits, not values: +0 and -0 are different points of an orbit.
+#pragma GCC unroll 8
+        for (int l = 0; l < kLanes; ++l) {
+          const bool same = std::bit_cast<std::uint64_t>(orbit[l].zr) ==
+                                std::bit_cast<std::uint64_t>(lanes.savedZr[l]) &&
+                            std::bit_cast<std::uint64_t>(orbit[l].zi) ==
+                                std::bit_cast<std::uint64_t>(lanes.savedZi[l]);
+          cycled |= Scheduler::Bits{same} << l;
+        }
+        cycled &= lanes.active();
+        if (CycleSaveDue(step)) {
+#pragma GCC unroll 8
+          for (int l = 0; l < kLanes; ++l) {
+            lanes.savedZr[l] = orbit[l].zr;
+            lanes.savedZi[l] = orbit[l].zi;
+          }
+        }
+      }
+      if ((escaped | cycled) != 0 || step == limit) break;
       ++step;
     }
     const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) {
-      if ((((escaped | expired) >> l) & 1) == 0) continue;
+      // A lane whose z repeated has not escaped: retired with kNoEscape.
+      if ((((escaped | expired | cycled) >> l) & 1) == 0) continue;
       lanes.Retire(l, step, (escaped >> l) & 1);
       orbit[l] = {0.0, 0.0, 0.0, 0.0};
       cr[l] = lanes.cr[l];

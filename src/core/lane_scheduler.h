@@ -11,6 +11,18 @@
 // keeps z at 0 forever, and is no longer watched. (A kernel may instead let
 // finished lanes run on and hand them out with Finish; see end.)
 //
+// A pixel is also finished, with kNoEscape, as soon as its z repeats exactly.
+// The next z is a function of z and C alone, so once z equals an earlier z
+// of the same pixel bit for bit, the orbit runs through the same points
+// forever; none of them escaped, so the pixel never escapes, and the plain
+// loop would run to its last evaluation and report kNoEscape. Orbits inside
+// the sets settle into such exact cycles after some dozens or hundreds of
+// steps, which saves most of their evaluations (on the whole set about 45 %
+// of all). The kernel keeps one earlier point of each lane's orbit in
+// savedZr/savedZi: z0 = 0 when the lane takes its pixel, then every
+// kCycleSaveSteps steps the current z; every kCycleCheckSteps steps it
+// compares z with it (see CycleCheckDue).
+//
 // Internal to the kernels: include only from kernel_*.cpp. Plain scalar code,
 // shared by every kernel; its work is per finished pixel, not per step.
 #pragma once
@@ -23,6 +35,25 @@
 #include "core/kernels.h"
 
 namespace zelvar::kernel_detail {
+
+// How often the kernels look for exact cycles (at global steps that are
+// multiples of these; a check comes before a save at the same step). A save
+// interval much longer than the check interval lets cycles of many periods
+// meet their saved point at a check; checking at every step would cost a
+// comparison per step on orbits that never repeat. Measured by counting the
+// evaluations on the whole set at 1280x960, n = 2: 84.0 million without the
+// test, 45.8 million with 8 and 64, 48.7 million with 16 and 64.
+inline constexpr std::int64_t kCycleCheckSteps = 8;
+inline constexpr std::int64_t kCycleSaveSteps = 64;
+
+/// Whether the kernel compares z with the saved points after global step
+/// `step` (and saves them, when CycleSaveDue too).
+inline bool CycleCheckDue(std::int64_t step) {
+  return (step & (kCycleCheckSteps - 1)) == 0;
+}
+inline bool CycleSaveDue(std::int64_t step) {
+  return (step & (kCycleSaveSteps - 1)) == 0;
+}
 
 template <int L>
 class LaneScheduler {
@@ -44,6 +75,10 @@ class LaneScheduler {
 
   /// True while some lane still works on a pixel.
   bool Busy() const { return active_ != 0; }
+
+  /// The lanes that work on a pixel. An idle lane's z stays 0, which its
+  /// saved point also is: a cycle test must ignore idle lanes.
+  Bits active() const { return active_; }
 
   /// A step at or before the one at which the oldest lane does its last
   /// evaluation. It is brought up to date only when the scan reaches it, not
@@ -96,6 +131,10 @@ class LaneScheduler {
   /// The step just after each lane's last permitted evaluation, as a double
   /// (exact: steps stay far below 2^53); +infinity for an idle lane.
   alignas(64) double end[L];
+  /// A point of each lane's current orbit for the cycle test, kept by the
+  /// kernel; Load sets it to z0 = 0.
+  alignas(64) double savedZr[L];
+  alignas(64) double savedZi[L];
 
  private:
   static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max();
@@ -108,6 +147,8 @@ class LaneScheduler {
   // or goes idle with C = 0 when none is left.
   void Load(int lane, std::int64_t step) {
     const Bits bit = Bits{1} << lane;
+    savedZr[lane] = 0;
+    savedZi[lane] = 0;
     if (nextColumn_ >= batch_.columns) {
       active_ &= ~bit;
       start_[lane] = kIdle;

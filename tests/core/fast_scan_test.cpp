@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,13 +74,13 @@ struct View {
   double res, ree, ims, ime;
 };
 
-// Views straddling the boundary of the sets, one with most points far
-// outside (|C| > 2, escape at the first evaluation), and one whose squares
-// overflow to infinity and not-a-number.
+// Views straddling the boundary of the sets, one mostly inside them (whose
+// orbits end in exact cycles), one with most points far outside (|C| > 2,
+// escape at the first evaluation), and one whose squares overflow to
+// infinity and not-a-number.
 const View kViews[] = {
-    {"default", -1.255, -1.253, 0.0237, 0.0257},
-    {"whole", -2.5, 1.5, -1.5, 1.5},
-    {"outside", -4.5, 4.5, -3.5, 3.5},
+    {"default", -1.255, -1.253, 0.0237, 0.0257}, {"whole", -2.5, 1.5, -1.5, 1.5},
+    {"inside", -0.6, 0.2, -0.45, 0.45},          {"outside", -4.5, 4.5, -3.5, 3.5},
     {"overflow", -1e160, 1e160, 1e150, -1e150},
 };
 
@@ -146,6 +147,96 @@ TEST(ColumnKernels, MatchEscapeCountNearTheBoundary) {
       int differing = 0;
       for (std::size_t p = 0; p < counts.size(); ++p) differing += counts[p] != expected[p];
       EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
+// The fast kernels finish a pixel as soon as its z repeats bit for bit.
+// Points whose orbits repeat at once, after a while or never, mixed in
+// different orders so that lanes change between repeating and escaping
+// pixels, batches smaller than a kernel's lanes (idle lanes repeat z = 0
+// and must never be finished), and repetition limits around the steps at
+// which the kernels compare and save orbit points.
+TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
+  struct Point {
+    double cr, ci;
+  };
+  const Point points[] = {
+      {0, 0},             // z = 0 at once
+      {-1, 0},            // 0, -1, 0, ...
+      {-2, 0},            // 0, -2, 2, 2, ...: |z|^2 is exactly 4
+      {0, 1},             // 0, i, -1+i, -i, -1+i, ...
+      {0, -1},            // and its mirror image
+      {2, 0},             // 0, 2, 6: escapes at the second evaluation
+      {1, 0},             // reaches 2 (the fixed point of C = -2), then escapes
+      {-0.1, 0.1},        // inside: z repeats from step 29 on
+      {-1.1, 0.05},       // inside: from step 89 on
+      {-0.12, 0.75},      // inside, a cycle of 3: from step 37 on
+      {0.25, 0},          // creeps toward 1/2: no repeat within 511
+      {-0.75, 0},         // the same at the neck of the first bulb
+      {0.3, 0},           // escapes at count 11
+      {-1.2553, 0.0243},  // near the boundary: neither escapes nor repeats
+      {-0.7453, 0.1127},  // escapes at count 73
+      {-4, 3},            // |C| > 2: escapes at once
+  };
+  // A batch shares its rows' imaginary parts among its columns, so the real
+  // parts go into columns and the imaginary parts into rows: the batch then
+  // holds every point and every mix of one's real and another's imaginary
+  // part. Layouts: as listed; shuffled copies, so that lanes go from one kind
+  // of orbit to another; and tiny all-repeating batches.
+  struct Layout {
+    std::vector<double> cr, ci;
+  };
+  std::vector<Layout> layouts(2);
+  for (const Point& p : points) {
+    layouts[0].cr.push_back(p.cr);
+    layouts[0].ci.push_back(p.ci);
+  }
+  unsigned random = 12345;
+  const auto pick = [&] {
+    random = random * 1103515245u + 12345u;
+    return points[(random >> 16) % std::size(points)];
+  };
+  for (int k = 0; k < 61; ++k) layouts[1].cr.push_back(pick().cr);
+  for (int k = 0; k < 37; ++k) layouts[1].ci.push_back(pick().ci);
+  for (int rows = 1; rows <= 40; rows += 3) {
+    layouts.push_back({{rows % 2 ? 0.0 : -1.0}, std::vector<double>(rows, 0.0)});
+  }
+
+  for (int exponent : {2, 3, 4, 6}) {
+    for (int maxRepeat : {0, 1, 2, 7, 8, 9, 63, 64, 65, 255, 511, 1000}) {
+      for (std::size_t l = 0; l < layouts.size(); ++l) {
+        const Layout& layout = layouts[l];
+        const int columns = static_cast<int>(layout.cr.size());
+        const int rows = static_cast<int>(layout.ci.size());
+        std::vector<int> expected;
+        for (double r : layout.cr) {
+          for (double i : layout.ci) {
+            const int count = EscapeCount(exponent, r, i, maxRepeat);
+            expected.push_back(count < kStoredCountMax ? count : kStoredCountMax);
+          }
+        }
+        for (Kernel kernel : RunnableKernels()) {
+          SCOPED_TRACE(testing::Message() << "n=" << exponent << " max=" << maxRepeat << " layout "
+                                          << l << " " << KernelName(kernel));
+          std::vector<StoredCount> counts(expected.size(), 9999);
+          std::vector<StoredCount*> starts;
+          for (int k = 0; k < columns; ++k) starts.push_back(&counts[k * rows]);
+          ColumnBatch batch;
+          batch.exponent = exponent;
+          batch.maxRepeat = maxRepeat;
+          batch.ci = layout.ci.data();
+          batch.rows = rows;
+          batch.cr = layout.cr.data();
+          batch.columns = columns;
+          batch.counts = starts.data();
+          CountColumns(kernel, batch);
+          for (std::size_t p = 0; p < counts.size(); ++p) {
+            ASSERT_EQ(counts[p], expected[p])
+                << "at C = " << layout.cr[p / rows] << " + " << layout.ci[p % rows] << "i";
+          }
+        }
+      }
     }
   }
 }
