@@ -6,12 +6,22 @@
 // Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
 // batches of four columns as the scan's workers take them. Scan/...: the
 // whole scan with painting, plain and fast with 1, 2 and all threads.
-// "evals/s" counts evaluations of z <- z^n + C (MaxRepeat + 1 for a point
-// that never escapes).
+// "evals/s" counts the evaluations of z <- z^n + C that the plain loop does
+// (MaxRepeat + 1 for a point that never escapes). The fast kernels stop a
+// point whose z repeats exactly, so on views with much of the set their
+// figure exceeds their arithmetic rate.
+//
+// Ceiling/avx512/n2: the arithmetic alone, the n = 2 step, its sum and the
+// comparison with 4 on 4 x 8 lanes, with no lane bookkeeping and no memory,
+// as many evaluations as the default view needs: about the least time one
+// core can take for that view.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
@@ -81,10 +91,50 @@ void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent
     }
     benchmark::DoNotOptimize(counts.data());
   }
-  state.counters["evals/s"] = benchmark::Counter(Evaluations(view, exponent, 511) *
-                                                 static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["evals/s"] =
+      benchmark::Counter(Evaluations(view, exponent, 511) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
+
+#if defined(__x86_64__)
+using Vec8 = double __attribute__((vector_size(64)));
+
+[[gnu::target("avx512f")]] [[gnu::noipa]] unsigned CeilingSteps(long steps) {
+  // Points inside the main cardioid: their orbits stay bounded and never
+  // reach subnormal numbers, which would slow the arithmetic down.
+  Vec8 cr[4], ci[4], zr[4], zi[4], zr2[4], zi2[4];
+  const __m512d four = _mm512_set1_pd(4.0);
+  unsigned escaped = 0;
+  for (int v = 0; v < 4; ++v) {
+    for (int l = 0; l < 8; ++l) {
+      cr[v][l] = -0.1 - 0.01 * l;
+      ci[v][l] = 0.1 + 0.01 * v;
+    }
+    zr[v] = zi[v] = zr2[v] = zi2[v] = cr[v] - cr[v];
+  }
+  for (long s = 0; s < steps; ++s) {
+#pragma GCC unroll 4
+    for (int v = 0; v < 4; ++v) {
+      const Vec8 nr = (zr2[v] - zi2[v]) + cr[v];
+      const Vec8 ni = ((zr[v] + zr[v]) * zi[v]) + ci[v];
+      zr[v] = nr;
+      zi[v] = ni;
+      zr2[v] = nr * nr;
+      zi2[v] = ni * ni;
+      escaped |= _mm512_cmp_pd_mask(zr2[v] + zi2[v], four, _CMP_NLE_UQ);
+    }
+  }
+  return escaped;
+}
+
+void CeilingBench(benchmark::State& state) {
+  const double evaluations = Evaluations(kDefault, 2, 511);
+  const long steps = static_cast<long>(evaluations / 32);
+  for (auto _ : state) benchmark::DoNotOptimize(CeilingSteps(steps));
+  state.counters["evals/s"] = benchmark::Counter(
+      evaluations * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+#endif
 
 // threads < 0: the plain ScanPlane.
 void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
@@ -113,9 +163,9 @@ void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
     }
     benchmark::DoNotOptimize(canvas.data());
   }
-  state.counters["evals/s"] = benchmark::Counter(Evaluations(view, exponent, 511) *
-                                                 static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["evals/s"] =
+      benchmark::Counter(Evaluations(view, exponent, 511) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
 void RegisterAll() {
@@ -130,6 +180,13 @@ void RegisterAll() {
       }
     }
   }
+#if defined(__x86_64__)
+  if (KernelRunnable(Kernel::kAvx512)) {
+    benchmark::RegisterBenchmark("Ceiling/avx512/n2", CeilingBench)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+#endif
   struct ScanCase {
     View view;
     int exponent;
@@ -139,8 +196,8 @@ void RegisterAll() {
       const std::string how = threads < 0    ? "plain"
                               : threads == 0 ? "fast/all_threads"
                                              : "fast/threads:" + std::to_string(threads);
-      const std::string name = std::string("Scan/") + how + "/" + c.view.name + "/n" +
-                               std::to_string(c.exponent);
+      const std::string name =
+          std::string("Scan/") + how + "/" + c.view.name + "/n" + std::to_string(c.exponent);
       benchmark::RegisterBenchmark(name.c_str(), ScanBench, c.view, c.exponent, threads)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
