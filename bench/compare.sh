@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plain against fast: whole-program time of zelvar-render with the reference
-# scan and with the fast scan, on the default view and on the whole set
-# (1280x960), run alternately several times. The pictures must be byte for
-# byte the same; prints the median times and their ratio, and, when the build
-# has window_run_time, the window's Run-to-beep time for comparison.
+# scan and with the fast scan, on the default view, the whole set (1280x960),
+# a view inside the set, and one where every point escapes at once (what a
+# run costs besides its arithmetic), run alternately several times. The
+# pictures must be byte for byte the same; prints the median times and their
+# ratio, and, when the build has window_run_time, the window's Run-to-beep
+# time for comparison.
 #
 # Builds nothing: bench/compare.sh BUILD_DIR [RUNS] [COLOR.DAT]
 #   e.g. bench/compare.sh build 7
@@ -63,6 +65,8 @@ compare() {
 
 compare default
 compare whole --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960
+compare inside --real -0.6,0.2 --imag -0.45,0.45
+compare escape --real 10,11 --imag 0,1
 
 if [ -x "$window_run_time" ]; then
   window=$(QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" | tail -1 |
