@@ -218,25 +218,45 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
       if (std::popcount(done) >= kRefillAt || (done != 0 && lanes.Draining())) break;
     }
     // Store the finished pixels' counts and take their next pixels, then
-    // refill each vector's finished lanes with masked loads of the new C and
-    // end (measured faster than a broadcast per lane) and z = 0.
+    // refill each vector's finished lanes with z = 0 and the new C and end.
     alignas(64) double ends[kVectors * kWidth];
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) _mm512_store_pd(ends + kWidth * v, end[v]);
-    for (std::uint32_t rest = done; rest != 0; rest &= rest - 1) {
-      const int lane = std::countr_zero(rest);
-      lanes.Finish(lane, static_cast<std::int64_t>(ends[lane]), step);
-    }
+    const Scheduler::Refill refill = lanes.FinishAll(done, ends, step);
+    if (refill.row >= 0) {
+      // All in one column: its cr, its rows' ci in lane order (an expanding
+      // load puts consecutive values into the masked lanes), one end.
+      const __m512d newCr = _mm512_set1_pd(refill.cr);
+      const __m512d newEnd = _mm512_set1_pd(refill.end);
+      const double* newCi = lanes.rowsCi() + refill.row;
 #pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) {
-      const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
-      orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
-      orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
-      orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
-      orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
-      cr[v] = _mm512_mask_load_pd(cr[v], k, lanes.cr + kWidth * v);
-      ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
-      end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);
+      for (int v = 0; v < kVectors; ++v) {
+        const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
+        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
+        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
+        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+        cr[v] = _mm512_mask_mov_pd(cr[v], k, newCr);
+        ci[v] = _mm512_mask_expandloadu_pd(ci[v], k, newCi);
+        newCi += std::popcount(static_cast<unsigned>(k));
+        end[v] = _mm512_mask_mov_pd(end[v], k, newEnd);
+        _mm512_mask_store_pd(lanes.savedZr + kWidth * v, k, zero);
+        _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, zero);
+      }
+    } else {
+      // Finish wrote each lane's C and end (0 and +infinity for a lane with
+      // no pixel left) and its saved point: masked loads of those.
+#pragma GCC unroll 8
+      for (int v = 0; v < kVectors; ++v) {
+        const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
+        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
+        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
+        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+        cr[v] = _mm512_mask_load_pd(cr[v], k, lanes.cr + kWidth * v);
+        ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
+        end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);
+      }
     }
     cycled = 0;  // every finished lane was refilled (Finish reset its saved point)
   }

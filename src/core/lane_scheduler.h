@@ -117,6 +117,53 @@ class LaneScheduler {
     Load(lane, next);
   }
 
+  /// The pixels that FinishAll hands out within one column: the lanes in
+  /// the mask, in lane order, take rows row, row + 1, ... of the column
+  /// whose real part is cr; each is due to end at step end.
+  struct Refill {
+    int row = -1;  ///< -1: FinishAll handed the lanes out with Finish instead
+    double cr = 0;
+    double end = 0;
+  };
+
+  /// Finish for every lane in `done` (endStep from ends[lane]), for a kernel
+  /// that refills whole vectors. When the next pixels all lie in the
+  /// current column (nearly always), it hands them out without writing the
+  /// lanes' cr, ci, end and saved points: the kernel puts Refill::cr,
+  /// batch ci[row...] and Refill::end into the lanes itself and sets their
+  /// saved points to 0. Otherwise it returns row -1 after Finish for each.
+  Refill FinishAll(Bits done, const double* ends, std::int64_t next) {
+    const int n = std::popcount(done);
+    if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows) {
+      for (Bits rest = done; rest != 0; rest &= rest - 1) {
+        const int lane = std::countr_zero(rest);
+        Finish(lane, static_cast<std::int64_t>(ends[lane]), next);
+      }
+      return {};
+    }
+    StoredCount* const column = batch_.counts[nextColumn_];
+    const Refill refill{nextRow_, batch_.cr[nextColumn_],
+                        static_cast<double>(next + lastStep_ + 1)};
+    int row = nextRow_;
+    for (Bits rest = done; rest != 0; rest &= rest - 1) {
+      const int lane = std::countr_zero(rest);
+      const std::int64_t count = static_cast<std::int64_t>(ends[lane]) - start_[lane];
+      *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
+      slot_[lane] = column + row++;
+      start_[lane] = next;
+    }
+    if (row == batch_.rows) {
+      nextRow_ = 0;
+      ++nextColumn_;
+    } else {
+      nextRow_ = row;
+    }
+    return refill;
+  }
+
+  /// The imaginary parts of the batch's rows.
+  const double* rowsCi() const { return batch_.ci; }
+
   /// True once every pixel of the batch has been handed to a lane.
   bool Draining() const { return nextColumn_ >= batch_.columns; }
 
