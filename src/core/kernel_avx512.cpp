@@ -41,102 +41,12 @@ ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<Vec>& orbit, Scheduler& lan
   _mm512_store_pd(lanes.savedZi + kWidth * v, orbit.zi);
 }
 
-// Two ways to run the lanes. RunEach leaves the hot loop at every escape
-// and hands the escaped lanes their next pixels at once: one cheap test per
-// step, but a mispredicted branch and scalar work per finished pixel.
-// RunFrozen records each lane's first escape with a masked minimum and lets
-// finished lanes run on until several are finished, then refills them all
-// in one pass: two more vector operations per vector and step, far fewer
-// exits. RunFrozen is faster for n = 2 and 3, whose steps are short; for
-// n = 4 and 6 (longer steps, and too many constants to keep the extra state
-// in registers) RunEach measures as fast or faster.
-template <int N>
-ZELVAR_AVX512 void RunEach(const ColumnBatch& batch) {
-  Scheduler lanes(batch);
-  lanes.Start();
-  const __m512d four = _mm512_set1_pd(4.0);
-  const __m512d zero = _mm512_setzero_pd();
-  const __m512i fourBits = _mm512_castpd_si512(four);
-  // Lane state in locals so it stays in registers across the hot loop.
-  Orbit<Vec> orbit[kVectors];
-  Vec cr[kVectors];
-  Vec ci[kVectors];
-#pragma GCC unroll 8
-  for (int v = 0; v < kVectors; ++v) {
-    orbit[v] = {zero, zero, zero, zero};
-    cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
-    ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
-  }
-  std::int64_t step = 0;
-  while (lanes.Busy()) {
-    const std::int64_t limit = lanes.limit();
-    __mmask8 escaped[kVectors];
-    Scheduler::Bits cycled;
-    for (;;) {
-      Vec sum[kVectors];
-#pragma GCC unroll 8
-      for (int v = 0; v < kVectors; ++v) Step<N>(orbit[v], cr[v], ci[v], sum[v]);
-      // One test for all vectors: a sum is a square plus a square, so it is
-      // +0 to +infinity or not a number, and for such values "not (sum <= 4)"
-      // is exactly "the bits of sum, as an unsigned integer, exceed those of
-      // 4" (a NaN of either sign lies above them too). The largest of the
-      // four vectors' bits tells whether any lane escaped.
-      const __m512i s0 = _mm512_castpd_si512(sum[0]);
-      const __m512i s2 = _mm512_castpd_si512(sum[2]);
-      // (The merge-masked form: the plain one trips a false "uninitialized"
-      // warning in GCC 12's header.)
-      const __m512i s01 = _mm512_mask_max_epu64(s0, 0xFF, s0, _mm512_castpd_si512(sum[1]));
-      const __m512i s23 = _mm512_mask_max_epu64(s2, 0xFF, s2, _mm512_castpd_si512(sum[3]));
-      const __m512i most = _mm512_mask_max_epu64(s01, 0xFF, s01, s23);
-      cycled = 0;
-      if (CycleCheckDue(step)) {
-#pragma GCC unroll 8
-        for (int v = 0; v < kVectors; ++v) {
-          cycled |= Scheduler::Bits{SameAsSaved(orbit[v], lanes, v)} << (kWidth * v);
-        }
-        cycled &= lanes.active();
-        if (CycleSaveDue(step)) {
-#pragma GCC unroll 8
-          for (int v = 0; v < kVectors; ++v) SaveOrbitPoint(orbit[v], lanes, v);
-        }
-      }
-      if (_mm512_cmpgt_epu64_mask(most, fourBits) != 0 || cycled != 0 || step == limit) {
-#pragma GCC unroll 8
-        for (int v = 0; v < kVectors; ++v) {
-          // "Not (sum <= 4)", unordered: a NaN sum counts as escaped.
-          escaped[v] = _mm512_cmp_pd_mask(sum[v], four, _CMP_NLE_UQ);
-        }
-        break;
-      }
-      ++step;
-    }
-    // Finished pixels: usually one lane. Each takes the next pixel at once,
-    // written straight into its element of the registers (a store and a
-    // reload of the whole vector would stall on store forwarding). A lane
-    // whose z repeated has not escaped: it is retired with kNoEscape.
-    const Scheduler::Bits expired = step == limit ? lanes.Expired(step) : 0;
-#pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) {
-      unsigned done =
-          escaped[v] | static_cast<unsigned>(((expired | cycled) >> (kWidth * v)) & 0xFF);
-      while (done != 0) {
-        const int l = std::countr_zero(done);
-        done &= done - 1;
-        const int lane = kWidth * v + l;
-        lanes.Retire(lane, step, (escaped[v] >> l) & 1);
-        const __mmask8 k = static_cast<__mmask8>(1u << l);
-        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
-        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
-        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
-        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
-        cr[v] = _mm512_mask_broadcastsd_pd(cr[v], k, _mm_load_sd(lanes.cr + lane));
-        ci[v] = _mm512_mask_broadcastsd_pd(ci[v], k, _mm_load_sd(lanes.ci + lane));
-      }
-    }
-    lanes.EndRetire(step);
-    ++step;
-  }
-}
+// The lanes run in RunFrozen: it records each lane's first escape with a
+// masked minimum and lets finished lanes run on until several are finished,
+// then refills them all in one pass. That costs two more vector operations
+// per vector and step than leaving the hot loop at every escape, but far
+// fewer exits (each a mispredicted branch and scalar work per pixel), and
+// measures faster for every exponent.
 
 // Steps run between two looks at which lanes are finished (a look costs
 // about a third of an n = 2 step), and the finished lanes that make a look
@@ -262,16 +172,14 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
   }
 }
 
-static_assert(kVectors == 4, "the escape test above combines four masks");
-
 }  // namespace
 
 ZELVAR_AVX512 void CountColumnsAvx512(const ColumnBatch& batch) {
   switch (batch.exponent) {
     case 2: RunFrozen<2>(batch); break;
     case 3: RunFrozen<3>(batch); break;
-    case 4: RunEach<4>(batch); break;
-    case 6: RunEach<6>(batch); break;
+    case 4: RunFrozen<4>(batch); break;
+    case 6: RunFrozen<6>(batch); break;
     default: CountColumnsPlain(batch); break;
   }
 }
