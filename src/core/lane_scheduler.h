@@ -9,7 +9,8 @@
 // stores each finished pixel's count and gives its lane the next pixel of the
 // batch, column after column. A lane with no pixel left gets C = 0, which
 // keeps z at 0 forever, and is no longer watched. (A kernel may instead let
-// finished lanes run on and hand them out with Finish; see end.)
+// finished lanes run on and hand them out with Finish or, several at once,
+// with FinishAll; see end.)
 //
 // A pixel is also finished, with kNoEscape, as soon as its z repeats exactly.
 // The next z is a function of z and C alone, so once z equals an earlier z
