@@ -133,19 +133,24 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) _mm512_store_pd(ends + kWidth * v, end[v]);
     const Scheduler::Refill refill = lanes.FinishAll(done, ends, step);
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) {
+      const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+      orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
+      orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
+      orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
+      orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+    }
     if (refill.row >= 0) {
       // All in one column: its cr, its rows' ci in lane order (an expanding
-      // load puts consecutive values into the masked lanes), one end.
+      // load puts consecutive values into the masked lanes), one end, and
+      // saved points z0 = 0.
       const __m512d newCr = _mm512_set1_pd(refill.cr);
       const __m512d newEnd = _mm512_set1_pd(refill.end);
       const double* newCi = lanes.rowsCi() + refill.row;
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
-        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
-        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
-        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
-        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
         cr[v] = _mm512_mask_mov_pd(cr[v], k, newCr);
         ci[v] = _mm512_mask_expandloadu_pd(ci[v], k, newCi);
         newCi += std::popcount(static_cast<unsigned>(k));
@@ -159,16 +164,12 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
-        orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
-        orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
-        orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
-        orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
         cr[v] = _mm512_mask_load_pd(cr[v], k, lanes.cr + kWidth * v);
         ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
         end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);
       }
     }
-    cycled = 0;  // every finished lane was refilled (Finish reset its saved point)
+    cycled = 0;  // every finished lane was refilled, its saved point reset
   }
 }
 
