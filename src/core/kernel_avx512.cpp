@@ -80,7 +80,7 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
   // The next step to run, as an integer and in every lane of a vector.
   std::int64_t step = 0;
   __m512d stepVec = zero;
-  // Lanes whose z repeated (they keep their end, so Finish stores kNoEscape),
+  // Lanes whose z repeated (they keep their end, so FinishAll stores kNoEscape),
   // until they are refilled.
   std::uint32_t cycled = 0;
   static_assert(kCycleCheckSteps % kStepsPerLook<N> == 0);

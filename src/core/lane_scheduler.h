@@ -113,8 +113,7 @@ class LaneScheduler {
   /// its first escape, or end[lane] when it did not escape in time. Stores
   /// its count and gives the lane the next pixel, first evaluated at `next`.
   void Finish(int lane, std::int64_t endStep, std::int64_t next) {
-    const std::int64_t count = endStep - start_[lane];
-    *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
+    StoreEnd(lane, endStep);
     Load(lane, next);
   }
 
@@ -148,8 +147,7 @@ class LaneScheduler {
     int row = nextRow_;
     for (Bits rest = done; rest != 0; rest &= rest - 1) {
       const int lane = std::countr_zero(rest);
-      const std::int64_t count = static_cast<std::int64_t>(ends[lane]) - start_[lane];
-      *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
+      StoreEnd(lane, static_cast<std::int64_t>(ends[lane]));
       slot_[lane] = column + row++;
       start_[lane] = next;
     }
@@ -189,6 +187,13 @@ class LaneScheduler {
 
   static StoredCount Saturate(std::int64_t count) {
     return static_cast<StoredCount>(count < kStoredCountMax ? count : kStoredCountMax);
+  }
+
+  // Stores the count of the lane's pixel, which ended at `endStep`: its
+  // first escape, or the step after its last permitted evaluation.
+  void StoreEnd(int lane, std::int64_t endStep) {
+    const std::int64_t count = endStep - start_[lane];
+    *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
   }
 
   // The lane takes the next pixel of the batch, first evaluated at `step`,
