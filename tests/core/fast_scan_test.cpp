@@ -103,6 +103,41 @@ RenderSettings MakeSettings(const View& view, bool mirrored, int exponent, int m
   return s;
 }
 
+// EscapeCount of every point of a batch (column after column), saturated as
+// a kernel stores it.
+std::vector<int> ReferenceCounts(int exponent, const std::vector<double>& cr,
+                                 const std::vector<double>& ci, int maxRepeat) {
+  std::vector<int> counts;
+  for (double r : cr) {
+    for (double i : ci) {
+      const int count = EscapeCount(exponent, r, i, maxRepeat);
+      counts.push_back(count < kStoredCountMax ? count : kStoredCountMax);
+    }
+  }
+  return counts;
+}
+
+// The counts the kernel stores for the batch of columns cr and rows ci, in
+// the same order; slots it leaves alone keep 9999.
+std::vector<int> KernelCounts(Kernel kernel, int exponent, const std::vector<double>& cr,
+                              const std::vector<double>& ci, int maxRepeat) {
+  const int columns = static_cast<int>(cr.size());
+  const int rows = static_cast<int>(ci.size());
+  std::vector<StoredCount> counts(cr.size() * ci.size(), 9999);
+  std::vector<StoredCount*> starts;
+  for (int k = 0; k < columns; ++k) starts.push_back(&counts[static_cast<std::size_t>(k) * rows]);
+  ColumnBatch batch;
+  batch.exponent = exponent;
+  batch.maxRepeat = maxRepeat;
+  batch.ci = ci.data();
+  batch.rows = rows;
+  batch.cr = cr.data();
+  batch.columns = columns;
+  batch.counts = starts.data();
+  CountColumns(kernel, batch);
+  return std::vector<int>(counts.begin(), counts.end());
+}
+
 // Windows full of long, chaotic orbits, one per exponent: there a product
 // rounded in another order changes some counts (each window catches swapping
 // the factors of one product of its formula), while elsewhere it hardly shows.
@@ -126,24 +161,10 @@ TEST(ColumnKernels, MatchEscapeCountNearTheBoundary) {
     for (double& c : cr) c = value, value = value + (w.ree - w.res) / kWidth;
     value = w.ims;
     for (double& c : ci) c = value, value = value + (w.ime - w.ims) / kHeight;
-    std::vector<int> expected;
-    for (double r : cr) {
-      for (double i : ci) expected.push_back(EscapeCount(w.exponent, r, i, 511));
-    }
+    const std::vector<int> expected = ReferenceCounts(w.exponent, cr, ci, 511);
     for (Kernel kernel : RunnableKernels()) {
       SCOPED_TRACE(testing::Message() << "n=" << w.exponent << " " << KernelName(kernel));
-      std::vector<StoredCount> counts(kWidth * kHeight, 9999);
-      std::vector<StoredCount*> columns;
-      for (int k = 0; k < kWidth; ++k) columns.push_back(&counts[k * kHeight]);
-      ColumnBatch batch;
-      batch.exponent = w.exponent;
-      batch.maxRepeat = 511;
-      batch.ci = ci.data();
-      batch.rows = kHeight;
-      batch.cr = cr.data();
-      batch.columns = kWidth;
-      batch.counts = columns.data();
-      CountColumns(kernel, batch);
+      const std::vector<int> counts = KernelCounts(kernel, w.exponent, cr, ci, 511);
       int differing = 0;
       for (std::size_t p = 0; p < counts.size(); ++p) differing += counts[p] != expected[p];
       EXPECT_EQ(differing, 0);
@@ -207,30 +228,14 @@ TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
     for (int maxRepeat : {0, 1, 2, 7, 8, 9, 63, 64, 65, 255, 511, 1000}) {
       for (std::size_t l = 0; l < layouts.size(); ++l) {
         const Layout& layout = layouts[l];
-        const int columns = static_cast<int>(layout.cr.size());
-        const int rows = static_cast<int>(layout.ci.size());
-        std::vector<int> expected;
-        for (double r : layout.cr) {
-          for (double i : layout.ci) {
-            const int count = EscapeCount(exponent, r, i, maxRepeat);
-            expected.push_back(count < kStoredCountMax ? count : kStoredCountMax);
-          }
-        }
+        const std::size_t rows = layout.ci.size();
+        const std::vector<int> expected =
+            ReferenceCounts(exponent, layout.cr, layout.ci, maxRepeat);
         for (Kernel kernel : RunnableKernels()) {
           SCOPED_TRACE(testing::Message() << "n=" << exponent << " max=" << maxRepeat << " layout "
                                           << l << " " << KernelName(kernel));
-          std::vector<StoredCount> counts(expected.size(), 9999);
-          std::vector<StoredCount*> starts;
-          for (int k = 0; k < columns; ++k) starts.push_back(&counts[k * rows]);
-          ColumnBatch batch;
-          batch.exponent = exponent;
-          batch.maxRepeat = maxRepeat;
-          batch.ci = layout.ci.data();
-          batch.rows = rows;
-          batch.cr = layout.cr.data();
-          batch.columns = columns;
-          batch.counts = starts.data();
-          CountColumns(kernel, batch);
+          const std::vector<int> counts =
+              KernelCounts(kernel, exponent, layout.cr, layout.ci, maxRepeat);
           for (std::size_t p = 0; p < counts.size(); ++p) {
             ASSERT_EQ(counts[p], expected[p])
                 << "at C = " << layout.cr[p / rows] << " + " << layout.ci[p % rows] << "i";
