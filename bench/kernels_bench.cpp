@@ -7,7 +7,7 @@
 // batches of four columns as the scan's workers take them. Scan/...: the
 // whole scan with painting, plain and fast with 1, 2 and all threads.
 // "evals/s" counts the evaluations of z <- z^n + C that the plain loop does
-// (MaxRepeat + 1 for a point that never escapes). The fast kernels stop a
+// (maxRepeat + 1 for a point that never escapes). The fast kernels stop a
 // point whose z repeats exactly, so on views with much of the set their
 // figure exceeds their arithmetic rate.
 //
@@ -25,9 +25,9 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/escape.h"
+#include "core/kernels/escape.h"
 #include "core/fast_scan.h"
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
 
@@ -139,13 +139,13 @@ void CeilingBench(benchmark::State& state) {
 // threads < 0: the plain ScanPlane.
 void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
   RenderSettings settings;
-  settings.Res = view.res;
-  settings.Ree = view.ree;
-  settings.Ims = view.ims;
-  settings.Ime = view.ime;
-  settings.ScreenWidth = view.width;
-  settings.ScreenHeight = view.height;
-  settings.Jyou = exponent;
+  settings.realStart = view.res;
+  settings.realEnd = view.ree;
+  settings.imagStart = view.ims;
+  settings.imagEnd = view.ime;
+  settings.width = view.width;
+  settings.height = view.height;
+  settings.exponent = exponent;
   ColorTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(i * 0x10101);
   Canvas canvas;

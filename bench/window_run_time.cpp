@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
 
   zelvar::ui::MainWindow window;
-  window.program().settings.ColorDataFile = QFileInfo(colourFile).absoluteFilePath().toStdString();
+  window.program().settings.colorFile = QFileInfo(colourFile).absoluteFilePath().toStdString();
   QElapsedTimer clock;
   qint64 beepAt = -1;
   window.setBeepFunction([&] { beepAt = clock.nsecsElapsed(); });
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   }
   std::sort(millis.begin(), millis.end());
   std::printf("median of %d runs, %dx%d, trigger to beep: %.1f ms\n", runs,
-              window.program().settings.ScreenWidth, window.program().settings.ScreenHeight,
+              window.program().settings.width, window.program().settings.height,
               millis[millis.size() / 2]);
   return 0;
 }

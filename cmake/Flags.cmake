@@ -1,10 +1,6 @@
-# Compiler flags for every target.
-#
-# Exactness: every pixel depends on each floating-point operation being one
-# rounded IEEE double operation in the written order. -ffp-contract=off stops
-# the compiler fusing a*b + c into one fused multiply-add (g++ does that by
-# default, even across separate intrinsics); fast-math flags are never used.
-add_compile_options(-ffp-contract=off -fno-fast-math -fno-finite-math-only)
+# Compiler flags for every target. The flags that keep the arithmetic exact
+# belong to the layers themselves (src/base/CMakeLists.txt) and travel with
+# them to every target that links them.
 
 add_compile_options(-Wall -Wextra)
 if(ZELVAR_WERROR)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "core/kernels/escape.h"
 
 namespace {
 
@@ -64,20 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const zelvar::cli::RenderOptions& o = r.options;
       const zelvar::RenderSettings& s = o.settings;
       if (o.outputFile.empty()) Fail("render without an output file", "");
-      if (!InRange(s.ScreenWidth, 1, 32768) || !InRange(s.ScreenHeight, 1, 32768)) {
-        Fail("size", std::to_string(s.ScreenWidth) + "x" + std::to_string(s.ScreenHeight));
+      if (!InRange(s.width, 1, 32768) || !InRange(s.height, 1, 32768)) {
+        Fail("size", std::to_string(s.width) + "x" + std::to_string(s.height));
       }
-      if (s.Jyou != 2 && s.Jyou != 3 && s.Jyou != 4 && s.Jyou != 6) {
-        Fail("power", std::to_string(s.Jyou));
+      if (!zelvar::IsSupportedExponent(s.exponent)) {
+        Fail("power", std::to_string(s.exponent));
       }
-      if (s.MaxRepeat != 511 && s.MaxRepeat != 255) Fail("max repeat", std::to_string(s.MaxRepeat));
-      for (double c : {s.bcr, s.bcg, s.bcb}) {
+      if (s.maxRepeat != 511 && s.maxRepeat != 255) Fail("max repeat", std::to_string(s.maxRepeat));
+      for (double c : {s.backgroundRed, s.backgroundGreen, s.backgroundBlue}) {
         if (!InRange(c, 0, 255) || c != std::floor(c)) Fail("background", std::to_string(c));
       }
-      for (double c : {s.Res, s.Ree, s.Ims, s.Ime}) {
+      for (double c : {s.realStart, s.realEnd, s.imagStart, s.imagEnd}) {
         if (!std::isfinite(c)) Fail("coordinate not finite", std::to_string(c));
       }
-      if (s.Mono != 0 && s.Mono != 1) Fail("mono", std::to_string(s.Mono));
       if (o.scan.threads < 0 || o.scan.threads > 1024) {
         Fail("threads", std::to_string(o.scan.threads));
       }

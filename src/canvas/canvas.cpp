@@ -6,7 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "canvas/safe_file.h"
+#include "base/file_replace.h"
+#include "base/le_bytes.h"
 
 namespace zelvar {
 namespace {
@@ -23,15 +24,6 @@ constexpr std::size_t kInfoHeaderBytes = 40;
 constexpr std::size_t kHeaderBytes = kFileHeaderBytes + kInfoHeaderBytes;
 // 96 dots per inch in the format's unit, pixels per metre.
 constexpr std::uint32_t kPixelsPerMetre = 3780;
-
-void PutLe16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutLe32(std::uint8_t* p, std::uint32_t v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
-}
 
 }  // namespace
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "core/settings.h"
-#include "core/status.h"
+#include "base/color.h"
+#include "base/status.h"
 
 namespace zelvar {
 

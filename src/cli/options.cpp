@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/version.h"
 #include "cli/strict_number.h"
 
 namespace zelvar::cli {
@@ -103,9 +104,9 @@ std::optional<UsageError> ReadBackground(const std::string& text, RenderSettings
     return UsageError{"--background: expected R,G,B, each a whole number from 0 to 255, got " +
                       Quoted(text)};
   }
-  s->bcr = static_cast<double>(*c[0]);
-  s->bcg = static_cast<double>(*c[1]);
-  s->bcb = static_cast<double>(*c[2]);
+  s->backgroundRed = static_cast<double>(*c[0]);
+  s->backgroundGreen = static_cast<double>(*c[1]);
+  s->backgroundBlue = static_cast<double>(*c[2]);
   return std::nullopt;
 }
 
@@ -115,22 +116,22 @@ std::optional<UsageError> Convert(const CLI::App& app, const RawOptions& raw, Re
   RenderSettings& s = out->settings;
   auto given = [&app](const char* name) { return app.count(name) > 0; };
   std::optional<UsageError> e;
-  if (given("--real") && (e = ReadRange("--real", raw.real, &s.Res, &s.Ree))) return e;
-  if (given("--imag") && (e = ReadRange("--imag", raw.imag, &s.Ims, &s.Ime))) return e;
+  if (given("--real") && (e = ReadRange("--real", raw.real, &s.realStart, &s.realEnd))) return e;
+  if (given("--imag") && (e = ReadRange("--imag", raw.imag, &s.imagStart, &s.imagEnd))) return e;
   if (given("--power") &&
-      (e = ReadChoice("--power", raw.power, {2, 3, 4, 6}, "2, 3, 4 or 6", &s.Jyou))) {
+      (e = ReadChoice("--power", raw.power, {2, 3, 4, 6}, "2, 3, 4 or 6", &s.exponent))) {
     return e;
   }
   if (given("--max-repeat") &&
-      (e = ReadChoice("--max-repeat", raw.maxRepeat, {511, 255}, "511 or 255", &s.MaxRepeat))) {
+      (e = ReadChoice("--max-repeat", raw.maxRepeat, {511, 255}, "511 or 255", &s.maxRepeat))) {
     return e;
   }
-  if (given("--size") && (e = ReadSize(raw.size, &s.ScreenWidth, &s.ScreenHeight))) return e;
+  if (given("--size") && (e = ReadSize(raw.size, &s.width, &s.height))) return e;
   if (given("--colors")) {
     if (raw.colors.empty()) return UsageError{"--colors: the file name is empty"};
-    s.ColorDataFile = raw.colors;
+    s.colorFile = raw.colors;
   }
-  s.Mono = raw.mono ? 1 : 0;
+  s.mono = raw.mono;
   if (given("--background") && (e = ReadBackground(raw.background, &s))) return e;
   if (given("--threads")) {
     const std::optional<long long> n = InRange(raw.threads, 1, kMaxThreads);
@@ -212,7 +213,7 @@ std::string UsageLine() {
 }
 
 std::string VersionText() {
-  return std::string(kProgramName) + " (Zelvar) 1.3E";
+  return std::string(kProgramName) + " (Zelvar) " + kReleaseLabel;
 }
 
 std::string HelpText() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "core/status.h"
+#include "base/status.h"
 
 namespace zelvar::cli {
 

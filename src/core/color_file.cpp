@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "base/regular_file.h"
+
 namespace zelvar {
 
 ColorFieldSplitter::ColorFieldSplitter(int wanted)
@@ -124,11 +126,6 @@ class FileDescriptor {
   int fd_;
 };
 
-Status NotRegularError(const std::string& path, const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return Status::Error(FileErrorText(path, EISDIR));
-  return Status::Error(path + ": not a regular file");
-}
-
 }  // namespace
 
 Status ReadColorFile(const std::string& path, int wanted, std::vector<std::string>& fields) {
@@ -142,11 +139,11 @@ Status ReadColorFile(const std::string& path, int wanted, std::vector<std::strin
   // blocking the open; it changes nothing for a regular file.
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Status::Error(FileErrorText(path, errno));
-  if (!S_ISREG(info.st_mode)) return NotRegularError(path, info);
+  if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return Status::Error(FileErrorText(path, errno));
   if (::fstat(file.get(), &info) != 0) return Status::Error(FileErrorText(path, errno));
-  if (!S_ISREG(info.st_mode)) return NotRegularError(path, info);
+  if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
 
   ColorFieldSplitter splitter(wanted);
   char buffer[16384];

@@ -12,7 +12,7 @@ namespace zelvar {
 namespace {
 
 // Writes one colour per entry k (0..255) of the table's 256 entries: into
-// slots 2k and 2k+1 when MaxRepeat is 511, into slot k when it is 255, and
+// slots 2k and 2k+1 when maxRepeat is 511, into slot k when it is 255, and
 // nowhere for any other value.
 template <typename ColorOfEntry>
 void FillEntries(int max_repeat, ColorTable& table, ColorOfEntry color_of) {
@@ -45,19 +45,19 @@ PackedColor ColorOfField(std::string_view field) {
 }
 
 Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
-  if (settings.Mono != 0) {
-    FillEntries(settings.MaxRepeat, table, [](int k) { return PackColor(k, k, k); });
+  if (settings.mono) {
+    FillEntries(settings.maxRepeat, table, [](int k) { return PackColor(k, k, k); });
     return Status::Ok();
   }
 
-  // The file is opened whatever MaxRepeat holds, and read only for the two
+  // The file is opened whatever maxRepeat holds, and read only for the two
   // values that use it. All 256 fields are read before any slot is written,
   // so a file that fails leaves the table exactly as it was.
-  const bool uses_file = settings.MaxRepeat == 511 || settings.MaxRepeat == 255;
+  const bool uses_file = settings.maxRepeat == 511 || settings.maxRepeat == 255;
   std::vector<std::string> fields;
-  Status status = ReadColorFile(settings.ColorDataFile, uses_file ? kColorFieldCount : 0, fields);
+  Status status = ReadColorFile(settings.colorFile, uses_file ? kColorFieldCount : 0, fields);
   if (!status.ok()) return status;
-  FillEntries(settings.MaxRepeat, table, [&fields](int k) { return ColorOfField(fields[k]); });
+  FillEntries(settings.maxRepeat, table, [&fields](int k) { return ColorOfField(fields[k]); });
   return Status::Ok();
 }
 

@@ -1,6 +1,6 @@
 // ColorTable: repetition count -> colour of an escaping pixel. 513 slots of
 // doubles, each a packed colour held as a whole number. The table is never
-// cleared: a build writes slots 0..511 (MaxRepeat 511) or 0..255 (255) and
+// cleared: a build writes slots 0..511 (maxRepeat 511) or 0..255 (255) and
 // leaves the others as an earlier run left them.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/settings.h"
-#include "core/status.h"
+#include "base/status.h"
 
 namespace zelvar {
 
@@ -21,8 +21,8 @@ using ColorTable = std::array<double, 513>;
 /// blue (0-4) of that, each times 8.
 PackedColor ColorOfField(std::string_view field);
 
-/// Builds the table from settings.ColorDataFile (Mono 0) or as a grey ramp
-/// (Mono 1) for settings.MaxRepeat (511 or 255; any other value writes
+/// Builds the table from settings.colorFile (mono false) or as a grey ramp
+/// (mono true) for settings.maxRepeat (511 or 255; any other value writes
 /// nothing). Reads only the first 256 fields of the file. On failure
 /// (unreadable file, not a regular file, fewer than 256 fields) returns an
 /// error naming the file; slots already written keep their new values.

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 
 namespace zelvar {
 
@@ -29,7 +29,7 @@ struct ColumnPlan {
   /// Real part of each column, formed by repeated addition of dx.
   std::vector<double> cr;
   /// Imaginary part of rows 0 .. rows, formed by repeated addition of dy
-  /// from Ims; the last one is the value after the column's last row.
+  /// from imagStart; the last one is the value after the column's last row.
   std::vector<double> ci;
   int rows() const { return static_cast<int>(ci.size()) - 1; }
   int columns() const { return static_cast<int>(cr.size()); }

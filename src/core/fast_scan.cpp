@@ -34,7 +34,7 @@ struct ColumnKey {
 };
 
 ColumnKey CurrentKey(const RenderSettings& settings, const ScanState& s) {
-  return {s.cr, s.dx, s.dy, settings.Ims, std::max(settings.ScreenHeight, 0), settings.MaxRepeat};
+  return {s.cr, s.dx, s.dy, settings.imagStart, std::max(settings.height, 0), settings.maxRepeat};
 }
 
 // Whether the pipeline's next column, planned with `plannedWith`, is column
@@ -54,7 +54,7 @@ bool PlanHolds(const ColumnPlan& plan, const ColumnKey& plannedWith, int next, i
 // The plan of the columns after px (at most kPlanColumns, none past
 // lastColumn), made from the current values exactly as the plain scan would
 // form them: cr by adding dx to the current cr column after column, ci by
-// adding dy to Ims row after row.
+// adding dy to imagStart row after row.
 std::shared_ptr<ColumnPlan> MakePlan(int exponent, const ColumnKey& key, int px, int lastColumn) {
   auto plan = std::make_shared<ColumnPlan>();
   plan->exponent = exponent;
@@ -84,7 +84,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   const int exponent = BeginScan(settings, s);
   if (exponent == 0) return;
 
-  const int lastColumn = settings.ScreenWidth - 1;
+  const int lastColumn = settings.width - 1;
   const Kernel kernel = ResolveKernel(options.kernel);
   int threads = options.threads;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -125,7 +125,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       CountColumns(kernel, batch);
     }
 
-    // Rows below the canvas (ScreenHeight raised mid-run) are computed like
+    // Rows below the canvas (height raised mid-run) are computed like
     // the others; SetPixel ignores them.
     for (int py = 0; py < key.rows; ++py) {
       const int count = counts[static_cast<std::size_t>(py)];

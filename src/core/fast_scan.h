@@ -3,7 +3,7 @@
 // calling thread delivers them in order and calls columnDone after each.
 #pragma once
 
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 #include "core/scan.h"
 
 namespace zelvar {
@@ -15,8 +15,8 @@ struct FastScanOptions {
   Kernel kernel = Kernel::kBest;
 };
 
-/// As ScanPlane. Settings that the plain scan reads per column (Ims,
-/// ScreenHeight, MaxRepeat) and the shared state (px, cr, dx, dy) are checked
+/// As ScanPlane. Settings that the plain scan reads per column (imagStart,
+/// height, maxRepeat) and the shared state (px, cr, dx, dy) are checked
 /// as each column is delivered; a column computed with values that have
 /// since changed is recomputed, and the workers go on from the new values.
 /// Pixels, the shared state and the calls of columnDone are exactly those of

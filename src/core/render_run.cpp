@@ -27,14 +27,14 @@ std::string ProgressCaption(double percentage, double elapsed) {
 
 RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options) {
   RenderSettings& settings = program.settings;
-  program.StartTime = host.TimeOfDay();
+  program.startTime = host.TimeOfDay();
 
-  host.SetClientSize(settings.ScreenWidth, settings.ScreenHeight);
+  host.SetClientSize(settings.width, settings.height);
   Canvas& canvas = program.canvas;
-  if (Status s = canvas.Resize(settings.ScreenWidth, settings.ScreenHeight); !s.ok()) {
+  if (Status s = canvas.Resize(settings.width, settings.height); !s.ok()) {
     return {RunOutcome::kFailed, s};
   }
-  canvas.FillBox(0, 0, settings.ScreenWidth, settings.ScreenHeight, EffectiveBackground(settings));
+  canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
   host.CanvasChanged(0, 0, canvas.width(), canvas.height());
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
 
@@ -44,12 +44,12 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
 
   bool ending = false;
   auto columnDone = [&](int px) {
-    // ScreenWidth is read afresh: a size changed mid-run moves the percentage.
-    const int width = settings.ScreenWidth;
+    // width is read afresh: a size changed mid-run moves the percentage.
+    const int width = settings.width;
     const double percentage =
         width > 1 ? std::floor(100.0 * px / (width - 1)) : 100.0;  // one column: done
     host.CanvasChanged(px, 0, 1, program.canvas.height());
-    host.SetCaption(ProgressCaption(percentage, host.TimeOfDay() - program.StartTime));
+    host.SetCaption(ProgressCaption(percentage, host.TimeOfDay() - program.startTime));
     if (!host.ProcessEvents()) ending = true;
     return !ending;
   };

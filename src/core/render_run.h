@@ -11,7 +11,7 @@
 #include "core/color_table.h"
 #include "core/scan.h"
 #include "core/settings.h"
-#include "core/status.h"
+#include "base/status.h"
 
 namespace zelvar {
 
@@ -52,7 +52,7 @@ struct ProgramState {
   ColorTable colorTable{};
   ScanState scan;
   /// Time of day at which the current run began, fraction of a day.
-  double StartTime = 0;
+  double startTime = 0;
 };
 
 /// How a run ended.

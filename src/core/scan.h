@@ -15,8 +15,8 @@ namespace zelvar {
 /// scan returns, the interrupted one continues from the shared px (one past
 /// the nested scan's last column) and cr.
 struct ScanState {
-  double dx = 0;  ///< column step (Ree - Res) / ScreenWidth
-  double dy = 0;  ///< row step (Ime - Ims) / ScreenHeight
+  double dx = 0;  ///< column step (realEnd - realStart) / width
+  double dy = 0;  ///< row step (imagEnd - imagStart) / height
   double cr = 0;  ///< real part of C of the current column
   double ci = 0;  ///< imaginary part of C of the current row
   int px = 0;     ///< current column
@@ -29,12 +29,12 @@ struct ScanState {
 using ColumnDoneFn = std::function<bool(int px)>;
 
 /// The start shared by every scan: sets the steps dx and dy and the first
-/// column's real part in the shared state, and returns the exponent (Jyou),
+/// column's real part in the shared state, and returns the exponent (settings.exponent),
 /// or 0 when it is not 2, 3, 4 or 6 and the scan must paint nothing.
 int BeginScan(const RenderSettings& settings, ScanState& state);
 
-/// The plain reference scan. Reads Res, Ree, Ime, Jyou and ScreenWidth once
-/// at its start; Ims and ScreenHeight at the start of every column; MaxRepeat
+/// The plain reference scan. Reads realStart, realEnd, imagEnd, exponent and width once
+/// at its start; imagStart and height at the start of every column; maxRepeat
 /// for every pixel. Returns at once, touching nothing, for an exponent other
 /// than 2, 3, 4 or 6.
 void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,

@@ -1,5 +1,8 @@
 #include "core/settings.h"
 
+#include <iomanip>
+#include <ostream>
+
 namespace zelvar {
 
 void SetDefaults(RenderSettings& s) { s = RenderSettings(); }
@@ -12,9 +15,20 @@ PackedColor EffectiveBackground(const RenderSettings& s) {
     if (v >= 255) return 255;
     return static_cast<int>(v);
   };
-  const int r = component(s.bcr);
-  if (s.Mono != 0) return PackColor(r, r, r);
-  return PackColor(r, component(s.bcg), component(s.bcb));
+  const int r = component(s.backgroundRed);
+  if (s.mono) return PackColor(r, r, r);
+  return PackColor(r, component(s.backgroundGreen), component(s.backgroundBlue));
+}
+
+std::ostream& operator<<(std::ostream& out, const RenderSettings& s) {
+  const std::streamsize precision = out.precision(17);
+  out << "{real " << s.realStart << ".." << s.realEnd << ", imag " << s.imagStart << ".."
+      << s.imagEnd << ", n " << s.exponent << ", max " << s.maxRepeat << ", " << s.width << "x"
+      << s.height << ", " << (s.mono ? "mono" : "colours " + std::string("\"") + s.colorFile + "\"")
+      << ", background " << s.backgroundRed << "," << s.backgroundGreen << ","
+      << s.backgroundBlue << "}";
+  out.precision(precision);
+  return out;
 }
 
 }  // namespace zelvar

@@ -1,59 +1,62 @@
 // RenderSettings: everything a render run depends on. The main window owns
-// the one instance; the coordinate setting dialog is the only place that
-// changes it, and the run reads its fields where they stand (never a copy),
-// at the moments the scan documents.
+// the one instance. The coordinate setting dialog writes it (some fields at
+// once, the coordinates and the file name on "Set"), the command-line options
+// fill it before a render, and the run reads its fields where they stand
+// (never a copy), at the moments the scan documents, so a change made in the
+// middle of a run takes effect where the scan next reads that field.
 #pragma once
 
-#include <cstdint>
+#include <iosfwd>
 #include <string>
+
+#include "base/color.h"
 
 namespace zelvar {
 
-/// A colour packed as red + 256 * green + 65536 * blue, each 0 to 255.
-using PackedColor = std::int32_t;
-
-inline PackedColor PackColor(int red, int green, int blue) {
-  return red + 256 * green + 65536 * blue;
-}
-inline int RedOf(PackedColor c) { return c & 0xFF; }
-inline int GreenOf(PackedColor c) { return (c >> 8) & 0xFF; }
-inline int BlueOf(PackedColor c) { return (c >> 16) & 0xFF; }
-
 struct RenderSettings {
   /// Maximum repetition count: 511 (shown as "512") or 255 (shown as "256").
-  /// A pixel is given up after MaxRepeat + 1 evaluations.
-  int MaxRepeat = 511;
-  /// The exponent n of z <- z^n + C: 2, 3, 4 or 6. Any other value paints
-  /// nothing.
-  int Jyou = 2;
+  /// A pixel is given up after maxRepeat + 1 evaluations.
+  int maxRepeat = 511;
+  /// The exponent n of z <- z^n + C: 2, 3, 4 or 6 (IsSupportedExponent).
+  /// Any other value paints nothing.
+  int exponent = 2;
   /// Real part of C at column 0, and the end of the real range (the last
   /// column lies one step short of it).
-  double Res = -1.255;
-  double Ree = -1.253;
+  double realStart = -1.255;
+  double realEnd = -1.253;
   /// Imaginary part of C at row 0, and the end of the imaginary range.
-  double Ims = 0.0237;
-  double Ime = 0.0257;
+  double imagStart = 0.0237;
+  double imagEnd = 0.0257;
   /// Colour data file name, used verbatim; a relative name is resolved
   /// against the current directory when a run opens it.
-  std::string ColorDataFile = "COLOR.DAT";
+  std::string colorFile = "COLOR.DAT";
   /// Picture size in pixels. The dialog sets them in the pairs 640x480,
   /// 800x600, 1024x768 and 1280x960; the command-line renderer allows any
   /// size from 1 to 32768.
-  int ScreenWidth = 1024;
-  int ScreenHeight = 768;
-  /// Background colour components, each 0 to 255 (clamped by the dialog).
-  double bcr = 0;
-  double bcg = 0;
-  double bcb = 0;
-  /// 1: grey-ramp colour table and grey background (bcr, bcr, bcr);
-  /// 0: colours from ColorDataFile.
-  std::int16_t Mono = 0;
+  int width = 1024;
+  int height = 768;
+  /// Background colour components, each 0 to 255 (clamped by the dialog and
+  /// the command line; EffectiveBackground clamps again).
+  double backgroundRed = 0;
+  double backgroundGreen = 0;
+  double backgroundBlue = 0;
+  /// true: grey-ramp colour table and grey background (backgroundRed three
+  /// times); false: colours from colorFile.
+  bool mono = false;
+
+  friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 
 /// Stores the defaults in every field.
 void SetDefaults(RenderSettings& s);
 
-/// (bcr, bcr, bcr) when Mono is not 0, otherwise (bcr, bcg, bcb).
+/// (backgroundRed, backgroundRed, backgroundRed) when mono, otherwise
+/// (backgroundRed, backgroundGreen, backgroundBlue), each clamped to 0..255.
 PackedColor EffectiveBackground(const RenderSettings& s);
+
+/// Every field, for test failure messages and diagnostics:
+/// "{real -1.255..-1.253, imag 0.0237..0.0257, n 2, max 511, 1024x768,
+/// colours "COLOR.DAT", background 0,0,0}" (doubles with 17 digits).
+std::ostream& operator<<(std::ostream& out, const RenderSettings& s);
 
 }  // namespace zelvar

@@ -215,27 +215,27 @@ void CoordinateDialog::setTabOrderFromTable() {
 }
 
 void CoordinateDialog::load() {
-  txtRes_->setText(NumberQText(settings_.Res));
-  txtRee_->setText(NumberQText(settings_.Ree));
-  txtIms_->setText(NumberQText(settings_.Ims));
-  txtIme_->setText(NumberQText(settings_.Ime));
-  txtcolordata_->setText(QFile::decodeName(QByteArray::fromStdString(settings_.ColorDataFile)));
+  txtRes_->setText(NumberQText(settings_.realStart));
+  txtRee_->setText(NumberQText(settings_.realEnd));
+  txtIms_->setText(NumberQText(settings_.imagStart));
+  txtIme_->setText(NumberQText(settings_.imagEnd));
+  txtcolordata_->setText(QFile::decodeName(QByteArray::fromStdString(settings_.colorFile)));
 
-  const bool mono = settings_.Mono == 1;
+  const bool mono = settings_.mono;
   chkMono_->setChecked(mono);
   applyMonoLook(mono);
   repaintSwatch();
 
-  const int jyou = settings_.Jyou;
+  const int jyou = settings_.exponent;
   SelectInGroup(jyouGroup_, jyou == 2   ? opt2jyou_
                             : jyou == 3 ? opt3jyou_
                             : jyou == 4 ? opt4jyou_
                             : jyou == 6 ? opt6jyou_
                                         : nullptr);
   // Any count other than 511 is shown as "256".
-  SelectInGroup(kaiGroup_, settings_.MaxRepeat == 511 ? opt512_ : opt256_);
+  SelectInGroup(kaiGroup_, settings_.maxRepeat == 511 ? opt512_ : opt256_);
   // Only the width is consulted; the height always comes with it.
-  const int width = settings_.ScreenWidth;
+  const int width = settings_.width;
   SelectInGroup(sizeGroup_, width == 640    ? opt640_
                             : width == 800  ? opt800_
                             : width == 1024 ? opt1024_
@@ -251,30 +251,30 @@ void CoordinateDialog::connectHandlers() {
   auto writes = [this](QRadioButton* button, auto write) {
     connect(button, &QRadioButton::clicked, this, [this, write] { write(settings_); });
   };
-  writes(opt2jyou_, [](RenderSettings& s) { s.Jyou = 2; });
-  writes(opt3jyou_, [](RenderSettings& s) { s.Jyou = 3; });
-  writes(opt4jyou_, [](RenderSettings& s) { s.Jyou = 4; });
-  writes(opt6jyou_, [](RenderSettings& s) { s.Jyou = 6; });
-  writes(opt512_, [](RenderSettings& s) { s.MaxRepeat = 511; });
-  writes(opt256_, [](RenderSettings& s) { s.MaxRepeat = 255; });
-  writes(opt640_, [](RenderSettings& s) { s.ScreenWidth = 640, s.ScreenHeight = 480; });
-  writes(opt800_, [](RenderSettings& s) { s.ScreenWidth = 800, s.ScreenHeight = 600; });
-  writes(opt1024_, [](RenderSettings& s) { s.ScreenWidth = 1024, s.ScreenHeight = 768; });
-  writes(opt1280_, [](RenderSettings& s) { s.ScreenWidth = 1280, s.ScreenHeight = 960; });
+  writes(opt2jyou_, [](RenderSettings& s) { s.exponent = 2; });
+  writes(opt3jyou_, [](RenderSettings& s) { s.exponent = 3; });
+  writes(opt4jyou_, [](RenderSettings& s) { s.exponent = 4; });
+  writes(opt6jyou_, [](RenderSettings& s) { s.exponent = 6; });
+  writes(opt512_, [](RenderSettings& s) { s.maxRepeat = 511; });
+  writes(opt256_, [](RenderSettings& s) { s.maxRepeat = 255; });
+  writes(opt640_, [](RenderSettings& s) { s.width = 640, s.height = 480; });
+  writes(opt800_, [](RenderSettings& s) { s.width = 800, s.height = 600; });
+  writes(opt1024_, [](RenderSettings& s) { s.width = 1024, s.height = 768; });
+  writes(opt1280_, [](RenderSettings& s) { s.width = 1280, s.height = 960; });
 
   connect(chkMono_, &QCheckBox::clicked, this, [this] {
     const bool mono = chkMono_->isChecked();
-    settings_.Mono = mono ? 1 : 0;
+    settings_.mono = mono;
     applyMonoLook(mono);
     repaintSwatch();
   });
 
   connect(txtbcr_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { backgroundBoxChanged(settings_.bcr, text); });
+          [this](const QString& text) { backgroundBoxChanged(settings_.backgroundRed, text); });
   connect(txtbcg_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { backgroundBoxChanged(settings_.bcg, text); });
+          [this](const QString& text) { backgroundBoxChanged(settings_.backgroundGreen, text); });
   connect(txtbcb_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { backgroundBoxChanged(settings_.bcb, text); });
+          [this](const QString& text) { backgroundBoxChanged(settings_.backgroundBlue, text); });
 
   connect(cmdAspect_, &QPushButton::clicked, this, &CoordinateDialog::aspectClicked);
   connect(command1_, &QPushButton::clicked, this, &CoordinateDialog::setClicked);
@@ -304,18 +304,18 @@ void CoordinateDialog::backgroundBoxChanged(double& component, const QString& te
 }
 
 void CoordinateDialog::storeCoordinates() {
-  settings_.Res = ReadNumber(txtRes_);
-  settings_.Ree = ReadNumber(txtRee_);
-  settings_.Ims = ReadNumber(txtIms_);
-  settings_.Ime = ReadNumber(txtIme_);
+  settings_.realStart = ReadNumber(txtRes_);
+  settings_.realEnd = ReadNumber(txtRee_);
+  settings_.imagStart = ReadNumber(txtIms_);
+  settings_.imagEnd = ReadNumber(txtIme_);
 }
 
 void CoordinateDialog::aspectClicked() {
   // The typed coordinates are stored at once; the adjusted real range goes
   // only into the boxes and reaches the settings when "Set" reads them.
   storeCoordinates();
-  const double centre = (settings_.Res + settings_.Ree) / 2;
-  const double half = (settings_.Ime - settings_.Ims) * 2 / 3;
+  const double centre = (settings_.realStart + settings_.realEnd) / 2;
+  const double half = (settings_.imagEnd - settings_.imagStart) * 2 / 3;
   txtRes_->setText(NumberQText(centre - half));
   // From the stored values, not read back from the rewritten txtRes.
   txtRee_->setText(NumberQText(centre + half));
@@ -323,7 +323,7 @@ void CoordinateDialog::aspectClicked() {
 
 void CoordinateDialog::setClicked() {
   storeCoordinates();
-  settings_.ColorDataFile = QFile::encodeName(txtcolordata_->text()).toStdString();
+  settings_.colorFile = QFile::encodeName(txtcolordata_->text()).toStdString();
   accept();
 }
 

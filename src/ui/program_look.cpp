@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 
-#include "core/escape.h"
+#include "core/kernels/escape.h"
 
 namespace zelvar::ui {
 

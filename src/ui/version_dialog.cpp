@@ -6,11 +6,16 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "base/version.h"
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
 
 namespace zelvar::ui {
+
+QString VersionDialog::VersionLine() {
+  return QStringLiteral("Zelvar.exe Ver:%1   8-Sep-2006").arg(QLatin1String(kReleaseLabel));
+}
 
 VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("frmHelp");
@@ -26,7 +31,7 @@ VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(QPixmap::fromImage(ProgramIconImage()));
 
-  auto* version = new QLabel(kVersionLine, this);
+  auto* version = new QLabel(VersionLine(), this);
   version->setObjectName("Label1");
   version->setGeometry(TwipsRect(840, 120, 3855, 255));
   version->setAlignment(Qt::AlignLeft | Qt::AlignTop);

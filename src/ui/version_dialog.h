@@ -11,8 +11,9 @@ class VersionDialog : public QDialog {
   Q_OBJECT
 
  public:
-  /// The version line, exactly as shown.
-  static constexpr const char* kVersionLine = "Zelvar.exe Ver:1.3E   8-Sep-2006";
+  /// The version line, exactly as shown: "Zelvar.exe Ver:1.3E   8-Sep-2006",
+  /// with the release taken from the build's version.
+  static QString VersionLine();
   /// The author credit under it.
   static constexpr const char* kCreditLine = "Zelvar developers";
 

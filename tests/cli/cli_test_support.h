@@ -117,8 +117,8 @@ inline std::string FixtureColors() {
 /// own steps: size, background fill, colour table, the plain reference scan.
 inline Canvas ReferencePicture(const RenderSettings& s) {
   Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(s.ScreenWidth, s.ScreenHeight).ok());
-  canvas.FillBox(0, 0, s.ScreenWidth, s.ScreenHeight, EffectiveBackground(s));
+  EXPECT_TRUE(canvas.Resize(s.width, s.height).ok());
+  canvas.FillBox(0, 0, s.width, s.height, EffectiveBackground(s));
   ColorTable table{};
   const Status built = BuildColorTable(s, table);
   EXPECT_TRUE(built.ok()) << built.message();

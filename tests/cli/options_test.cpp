@@ -97,24 +97,24 @@ TEST(ParseCommandLine, DefaultsAreTheWindowsDefaults) {
   ASSERT_EQ(r.action, Action::kRender) << r.text;
   const RenderSettings& s = r.options.settings;
   const RenderSettings defaults;
-  EXPECT_EQ(s.Res, -1.255);
-  EXPECT_EQ(s.Ree, -1.253);
-  EXPECT_EQ(s.Ims, 0.0237);
-  EXPECT_EQ(s.Ime, 0.0257);
-  EXPECT_EQ(s.Jyou, 2);
-  EXPECT_EQ(s.MaxRepeat, 511);
-  EXPECT_EQ(s.ScreenWidth, 1024);
-  EXPECT_EQ(s.ScreenHeight, 768);
-  EXPECT_EQ(s.ColorDataFile, "COLOR.DAT");
-  EXPECT_EQ(s.Mono, 0);
-  EXPECT_EQ(s.bcr, 0);
-  EXPECT_EQ(s.bcg, 0);
-  EXPECT_EQ(s.bcb, 0);
+  EXPECT_EQ(s.realStart, -1.255);
+  EXPECT_EQ(s.realEnd, -1.253);
+  EXPECT_EQ(s.imagStart, 0.0237);
+  EXPECT_EQ(s.imagEnd, 0.0257);
+  EXPECT_EQ(s.exponent, 2);
+  EXPECT_EQ(s.maxRepeat, 511);
+  EXPECT_EQ(s.width, 1024);
+  EXPECT_EQ(s.height, 768);
+  EXPECT_EQ(s.colorFile, "COLOR.DAT");
+  EXPECT_FALSE(s.mono);
+  EXPECT_EQ(s.backgroundRed, 0);
+  EXPECT_EQ(s.backgroundGreen, 0);
+  EXPECT_EQ(s.backgroundBlue, 0);
   EXPECT_TRUE(r.options.scan.fast);
   EXPECT_EQ(r.options.scan.threads, 0);  // one per processor
   EXPECT_FALSE(r.options.quiet);
   EXPECT_EQ(r.options.outputFile, "out.bmp");
-  EXPECT_EQ(defaults.Res, s.Res);
+  EXPECT_EQ(defaults.realStart, s.realStart);
 }
 
 TEST(ParseCommandLine, EveryOptionReachesItsField) {
@@ -141,19 +141,19 @@ TEST(ParseCommandLine, EveryOptionReachesItsField) {
                                           "-q"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
   const RenderSettings& s = r.options.settings;
-  EXPECT_EQ(s.Res, -2.5);
-  EXPECT_EQ(s.Ree, 1.5);
-  EXPECT_EQ(s.Ims, -1.5);
-  EXPECT_EQ(s.Ime, 1.5);
-  EXPECT_EQ(s.Jyou, 6);
-  EXPECT_EQ(s.MaxRepeat, 255);
-  EXPECT_EQ(s.ScreenWidth, 1);
-  EXPECT_EQ(s.ScreenHeight, 32768);
-  EXPECT_EQ(s.ColorDataFile, "pal/my colors.dat");
-  EXPECT_EQ(s.Mono, 1);
-  EXPECT_EQ(s.bcr, 100);
-  EXPECT_EQ(s.bcg, 20);
-  EXPECT_EQ(s.bcb, 30);
+  EXPECT_EQ(s.realStart, -2.5);
+  EXPECT_EQ(s.realEnd, 1.5);
+  EXPECT_EQ(s.imagStart, -1.5);
+  EXPECT_EQ(s.imagEnd, 1.5);
+  EXPECT_EQ(s.exponent, 6);
+  EXPECT_EQ(s.maxRepeat, 255);
+  EXPECT_EQ(s.width, 1);
+  EXPECT_EQ(s.height, 32768);
+  EXPECT_EQ(s.colorFile, "pal/my colors.dat");
+  EXPECT_TRUE(s.mono);
+  EXPECT_EQ(s.backgroundRed, 100);
+  EXPECT_EQ(s.backgroundGreen, 20);
+  EXPECT_EQ(s.backgroundBlue, 30);
   // The grey of --mono comes from red alone.
   EXPECT_EQ(EffectiveBackground(s), PackColor(100, 100, 100));
   EXPECT_FALSE(r.options.scan.fast);
@@ -168,17 +168,17 @@ TEST(ParseCommandLine, NumbersAreCorrectlyRoundedDecimals) {
   const ParseResult r =
       ParseCommandLine({"--real", "0.3,-1.2550000000000001", "--imag", "1e-5,2.5E3", "-o", "x"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
-  EXPECT_EQ(r.options.settings.Res, 0.3);
-  EXPECT_EQ(r.options.settings.Ree, -1.2550000000000001);
-  EXPECT_EQ(r.options.settings.Ims, 1e-5);
-  EXPECT_EQ(r.options.settings.Ime, 2500.0);
+  EXPECT_EQ(r.options.settings.realStart, 0.3);
+  EXPECT_EQ(r.options.settings.realEnd, -1.2550000000000001);
+  EXPECT_EQ(r.options.settings.imagStart, 1e-5);
+  EXPECT_EQ(r.options.settings.imagEnd, 2500.0);
 }
 
 TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
   for (const char* power : {"2", "3", "4", "6"}) {
     const ParseResult r = ParseCommandLine({"--power", power, "-o", "x"});
     ASSERT_EQ(r.action, Action::kRender) << power;
-    EXPECT_EQ(r.options.settings.Jyou, std::stoi(power));
+    EXPECT_EQ(r.options.settings.exponent, std::stoi(power));
   }
   for (const char* size : {"1x1", "32768x1", "640x480", "7X9"}) {
     EXPECT_EQ(ParseCommandLine({"--size", size, "-o", "x"}).action, Action::kRender) << size;

@@ -21,12 +21,12 @@ void ExpectPicture(const std::string& file, const RenderSettings& s) {
   BmpImage image;
   std::string error;
   ASSERT_TRUE(ReadBmp(file, &image, &error)) << error;
-  ASSERT_EQ(image.width, s.ScreenWidth);
-  ASSERT_EQ(image.height, s.ScreenHeight);
+  ASSERT_EQ(image.width, s.width);
+  ASSERT_EQ(image.height, s.height);
   const Canvas expected = ReferencePicture(s);
   int differences = 0;
-  for (int y = 0; y < s.ScreenHeight; ++y) {
-    for (int x = 0; x < s.ScreenWidth; ++x) {
+  for (int y = 0; y < s.height; ++y) {
+    for (int x = 0; x < s.width; ++x) {
       if (image.at(x, y) != expected.Pixel(x, y) && ++differences <= 5) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << image.at(x, y) << ", expected "
                       << expected.Pixel(x, y);
@@ -153,9 +153,9 @@ TEST(RenderBinary, ColourRenderMatchesTheCore) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "") << "no progress display when standard error is not a terminal";
   RenderSettings s;
-  s.ScreenWidth = 64;
-  s.ScreenHeight = 48;
-  s.ColorDataFile = FixtureColors();
+  s.width = 64;
+  s.height = 48;
+  s.colorFile = FixtureColors();
   ExpectPicture(dir / "out.bmp", s);
 }
 
@@ -178,13 +178,13 @@ TEST(RenderBinary, MonoRenderWithBackgroundMatchesTheCore) {
                    "--real", "-1.255,-1.253", "--imag", "0.0237,0.0257", "-q", "-o", "grey.bmp"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   RenderSettings s;
-  s.ScreenWidth = 37;
-  s.ScreenHeight = 23;
-  s.MaxRepeat = 255;
-  s.Mono = 1;
-  s.bcr = 100;
-  s.bcg = 20;
-  s.bcb = 30;
+  s.width = 37;
+  s.height = 23;
+  s.maxRepeat = 255;
+  s.mono = true;
+  s.backgroundRed = 100;
+  s.backgroundGreen = 20;
+  s.backgroundBlue = 30;
   ExpectPicture(dir / "grey.bmp", s);
   // Pixel (0, 0) of the default view never escapes: it shows the grey from red.
   BmpImage image;
@@ -232,11 +232,11 @@ TEST(RenderBinary, OnePixelPicture) {
                                      "--kernel", kernel, "-o", "one.bmp"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     RenderSettings s;
-    s.ScreenWidth = 1;
-    s.ScreenHeight = 1;
-    s.Res = 3;  // escapes at once: slot 0 of the colour table
-    s.Ree = 4;
-    s.ColorDataFile = FixtureColors();
+    s.width = 1;
+    s.height = 1;
+    s.realStart = 3;  // escapes at once: slot 0 of the colour table
+    s.realEnd = 4;
+    s.colorFile = FixtureColors();
     ExpectPicture(dir / "one.bmp", s);
   }
 }

@@ -37,9 +37,9 @@ TEST(CheckOutputPath, RefusesWhatCannotBeWritten) {
 
 RenderOptions SmallMono(const std::string& output) {
   RenderOptions o;
-  o.settings.ScreenWidth = 30;
-  o.settings.ScreenHeight = 10;
-  o.settings.Mono = 1;
+  o.settings.width = 30;
+  o.settings.height = 10;
+  o.settings.mono = true;
   o.outputFile = output;
   return o;
 }
@@ -64,8 +64,8 @@ TEST(RunRender, RendersSavesAndEndsTheProgressLine) {
 TEST(RunRender, FailureNamesTheFileAndWritesNoProgressLine) {
   ScratchDir dir;
   RenderOptions o = SmallMono(dir / "out.bmp");
-  o.settings.Mono = 0;
-  o.settings.ColorDataFile = dir / "absent.dat";
+  o.settings.mono = false;
+  o.settings.colorFile = dir / "absent.dat";
   std::ostringstream errors, progress;
   EXPECT_EQ(RunRender(o, errors, &progress), kExitFailure);
   EXPECT_EQ(errors.str().rfind("zelvar-render: " + dir / "absent.dat", 0), 0u) << errors.str();

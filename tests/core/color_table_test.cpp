@@ -256,8 +256,8 @@ class ColorTableTest : public ::testing::Test {
 
   static RenderSettings FileSettings(const std::string& path, int max_repeat) {
     RenderSettings s;
-    s.ColorDataFile = path;
-    s.MaxRepeat = max_repeat;
+    s.colorFile = path;
+    s.maxRepeat = max_repeat;
     return s;
   }
 
@@ -274,9 +274,9 @@ class ColorTableTest : public ::testing::Test {
 
 TEST_F(ColorTableTest, GreyRampFor511FillsPairsAndLeavesSlot512) {
   RenderSettings s;
-  s.Mono = 1;
-  s.MaxRepeat = 511;
-  s.ColorDataFile = dir_ + "/no such file";  // never opened
+  s.mono = true;
+  s.maxRepeat = 511;
+  s.colorFile = dir_ + "/no such file";  // never opened
   ASSERT_TRUE(BuildColorTable(s, table_).ok());
   for (int i = 0; i <= 511; ++i) ASSERT_EQ(table_[i], PackColor(i / 2, i / 2, i / 2)) << i;
   EXPECT_EQ(table_[0], 0);
@@ -287,8 +287,8 @@ TEST_F(ColorTableTest, GreyRampFor511FillsPairsAndLeavesSlot512) {
 
 TEST_F(ColorTableTest, GreyRampFor255LeavesTheUpperSlots) {
   RenderSettings s;
-  s.Mono = 1;
-  s.MaxRepeat = 255;
+  s.mono = true;
+  s.maxRepeat = 255;
   ASSERT_TRUE(BuildColorTable(s, table_).ok());
   for (int i = 0; i <= 255; ++i) ASSERT_EQ(table_[i], PackColor(i, i, i)) << i;
   for (int i = 256; i <= 512; ++i) ASSERT_EQ(table_[i], kUntouched) << i;
@@ -296,16 +296,16 @@ TEST_F(ColorTableTest, GreyRampFor255LeavesTheUpperSlots) {
 
 TEST_F(ColorTableTest, AnyOtherMaxRepeatWritesNothing) {
   RenderSettings s;
-  s.Mono = 1;
-  s.MaxRepeat = 300;
+  s.mono = true;
+  s.maxRepeat = 300;
   ASSERT_TRUE(BuildColorTable(s, table_).ok());
-  s.Mono = 0;
-  s.ColorDataFile = Write("empty.dat", "");
+  s.mono = false;
+  s.colorFile = Write("empty.dat", "");
   EXPECT_TRUE(BuildColorTable(s, table_).ok());  // opened, no field read
   for (double slot : table_) ASSERT_EQ(slot, kUntouched);
 
-  s.ColorDataFile = dir_ + "/missing.dat";  // but it is still opened
-  EXPECT_EQ(BuildColorTable(s, table_).message(), s.ColorDataFile + ": No such file or directory");
+  s.colorFile = dir_ + "/missing.dat";  // but it is still opened
+  EXPECT_EQ(BuildColorTable(s, table_).message(), s.colorFile + ": No such file or directory");
 }
 
 // The fixture: quoted fields, blanks, empty fields (7, 9) and a field with
@@ -335,8 +335,8 @@ TEST_F(ColorTableTest, RunWith511Then255KeepsTheUpperSlots) {
   const std::string path = WriteCountingFile("count.dat", 256, "\n");
   ASSERT_TRUE(BuildColorTable(FileSettings(path, 511), table_).ok());
   RenderSettings grey;
-  grey.Mono = 1;
-  grey.MaxRepeat = 255;
+  grey.mono = true;
+  grey.maxRepeat = 255;
   ASSERT_TRUE(BuildColorTable(grey, table_).ok());
   for (int i = 0; i <= 255; ++i) ASSERT_EQ(table_[i], PackColor(i, i, i));
   for (int i = 256; i <= 511; ++i) ASSERT_EQ(Rgb(table_[i]), Rgb(CountingColor(i / 2))) << i;
@@ -358,7 +358,7 @@ TEST_F(ColorTableTest, FileOf255FieldsFailsAndLeavesTheTable) {
     for (int max_repeat : {511, 255}) {
       const Status status = BuildColorTable(FileSettings(path, max_repeat), table_);
       EXPECT_EQ(status.message(), path + ": only 255 colour fields, 256 needed")
-          << "end " << end << ", MaxRepeat " << max_repeat;
+          << "end " << end << ", maxRepeat " << max_repeat;
       for (double slot : table_) ASSERT_EQ(slot, kUntouched);
     }
   }

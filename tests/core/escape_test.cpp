@@ -1,7 +1,7 @@
 // The escape-time iteration: counts that pin the counting rule, the strict
 // test, the order of operations and the stepping, checked through
 // EscapeCount, through every column kernel and through ScanPlane on a canvas.
-#include "core/escape.h"
+#include "core/kernels/escape.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
 
@@ -110,8 +110,8 @@ double RealPointWithCount(int target) {
   return 0;
 }
 
-// A pixel is given MaxRepeat + 1 evaluations: escaping at the last of them
-// gives slot MaxRepeat; needing one more leaves it unpainted.
+// A pixel is given maxRepeat + 1 evaluations: escaping at the last of them
+// gives slot maxRepeat; needing one more leaves it unpainted.
 TEST(EscapeCount, LastPermittedEvaluation) {
   for (int maxRepeat : {511, 255}) {
     const double atLimit = RealPointWithCount(maxRepeat);
@@ -164,9 +164,9 @@ Canvas FilledCanvas(int width, int height) {
 }
 
 TEST(ScanPlane, DefaultViewPixels) {
-  RenderSettings settings;  // n = 2, 1024 x 768, MaxRepeat 511
+  RenderSettings settings;  // n = 2, 1024 x 768, maxRepeat 511
   const ColorTable table = DistinctTable();
-  Canvas canvas = FilledCanvas(settings.ScreenWidth, settings.ScreenHeight);
+  Canvas canvas = FilledCanvas(settings.width, settings.height);
   ScanState state;
   int calls = 0;
   ScanPlane(settings, table, canvas, state, [&](int px) {
@@ -179,7 +179,7 @@ TEST(ScanPlane, DefaultViewPixels) {
     int x, y;
     PackedColor color;
   };
-  // Taking Res + px*dx and Ims + py*dy instead of adding the steps would
+  // Taking realStart + px*dx and imagStart + py*dy instead of adding the steps would
   // give 297 and no escape for the last two.
   const Pixel pixels[] = {
       {0, 0, kBackground},        {512, 384, SlotColor(139)}, {1023, 767, SlotColor(61)},
@@ -193,7 +193,7 @@ TEST(ScanPlane, DefaultViewPixels) {
   EXPECT_EQ(state.py, 768);
 }
 
-// Column 0 shows Res exactly, the top row Ims exactly, and a mirrored range
+// Column 0 shows realStart exactly, the top row imagStart exactly, and a mirrored range
 // is scanned the other way.
 TEST(ScanPlane, EdgesAndMirroredRanges) {
   struct Case {
@@ -204,12 +204,12 @@ TEST(ScanPlane, EdgesAndMirroredRanges) {
   const ColorTable table = DistinctTable();
   for (const Case& c : cases) {
     RenderSettings settings;
-    settings.Res = c.res;
-    settings.Ree = c.ree;
-    settings.Ims = c.ims;
-    settings.Ime = c.ime;
-    settings.ScreenWidth = 4;
-    settings.ScreenHeight = 4;
+    settings.realStart = c.res;
+    settings.realEnd = c.ree;
+    settings.imagStart = c.ims;
+    settings.imagEnd = c.ime;
+    settings.width = 4;
+    settings.height = 4;
     Canvas canvas = FilledCanvas(4, 4);
     ScanState state;
     ScanPlane(settings, table, canvas, state, nullptr);
@@ -225,10 +225,10 @@ TEST(ScanPlane, UnknownExponentPaintsNothing) {
   const ColorTable table = DistinctTable();
   for (int exponent : {0, 1, 5, 7}) {
     RenderSettings settings;
-    settings.Jyou = exponent;
-    settings.Res = 3;  // every point would escape at once
-    settings.ScreenWidth = 8;
-    settings.ScreenHeight = 6;
+    settings.exponent = exponent;
+    settings.realStart = 3;  // every point would escape at once
+    settings.width = 8;
+    settings.height = 6;
     Canvas canvas = FilledCanvas(8, 6);
     ScanState state;
     int calls = 0;
@@ -246,12 +246,12 @@ TEST(ScanPlane, UnknownExponentPaintsNothing) {
 TEST(ScanPlane, HugeCoordinatesPaintSlotZero) {
   const ColorTable table = DistinctTable();
   RenderSettings settings;
-  settings.Res = 1e200;
-  settings.Ree = 1e300;
-  settings.Ims = -1e200;
-  settings.Ime = 1e250;
-  settings.ScreenWidth = 5;
-  settings.ScreenHeight = 3;
+  settings.realStart = 1e200;
+  settings.realEnd = 1e300;
+  settings.imagStart = -1e200;
+  settings.imagEnd = 1e250;
+  settings.width = 5;
+  settings.height = 3;
   Canvas canvas = FilledCanvas(5, 3);
   ScanState state;
   ScanPlane(settings, table, canvas, state, nullptr);

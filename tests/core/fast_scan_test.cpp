@@ -16,8 +16,8 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/escape.h"
-#include "core/kernels.h"
+#include "core/kernels/escape.h"
+#include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
 
@@ -92,14 +92,14 @@ const Size kSizes[] = {{1, 1}, {7, 5}, {97, 61}};
 RenderSettings MakeSettings(const View& view, bool mirrored, int exponent, int maxRepeat,
                             Size size) {
   RenderSettings s;
-  s.Res = mirrored ? view.ree : view.res;
-  s.Ree = mirrored ? view.res : view.ree;
-  s.Ims = mirrored ? view.ime : view.ims;
-  s.Ime = mirrored ? view.ims : view.ime;
-  s.Jyou = exponent;
-  s.MaxRepeat = maxRepeat;
-  s.ScreenWidth = size.width;
-  s.ScreenHeight = size.height;
+  s.realStart = mirrored ? view.ree : view.res;
+  s.realEnd = mirrored ? view.res : view.ree;
+  s.imagStart = mirrored ? view.ime : view.ims;
+  s.imagEnd = mirrored ? view.ims : view.ime;
+  s.exponent = exponent;
+  s.maxRepeat = maxRepeat;
+  s.width = size.width;
+  s.height = size.height;
   return s;
 }
 
@@ -336,7 +336,7 @@ struct Outcome {
 
 Outcome RunScripted(const Scan& scan, RenderSettings settings, const Script& script) {
   const ColorTable table = DistinctTable();
-  Outcome out{FilledCanvas(settings.ScreenWidth, settings.ScreenHeight), {}, {}};
+  Outcome out{FilledCanvas(settings.width, settings.height), {}, {}};
   int depth = 0;
   int outerCalls = 0;
   scan(settings, table, out.canvas, out.state, [&](int px) {
@@ -378,8 +378,8 @@ RenderSettings ScriptSettings() {
 TEST(ScanPlaneFast, MaxRepeatChangedMidRun) {
   ExpectSameAsPlain(ScriptSettings(),
                     [](int px, int, RenderSettings& s, ScanState&, Canvas&, const Scan&) {
-                      if (px == 40) s.MaxRepeat = 255;
-                      if (px == 90) s.MaxRepeat = 511;
+                      if (px == 40) s.maxRepeat = 255;
+                      if (px == 90) s.maxRepeat = 511;
                       return true;
                     });
 }
@@ -387,8 +387,8 @@ TEST(ScanPlaneFast, MaxRepeatChangedMidRun) {
 TEST(ScanPlaneFast, ImsChangedMidRun) {
   ExpectSameAsPlain(ScriptSettings(),
                     [](int px, int, RenderSettings& s, ScanState&, Canvas&, const Scan&) {
-                      if (px == 10) s.Ims = -0.75;  // dy stays the one of the start
-                      if (px == 70) s.Ims = 1.0;
+                      if (px == 10) s.imagStart = -0.75;  // dy stays the one of the start
+                      if (px == 70) s.imagStart = 1.0;
                       return true;
                     });
 }
@@ -396,9 +396,9 @@ TEST(ScanPlaneFast, ImsChangedMidRun) {
 TEST(ScanPlaneFast, ScreenHeightRaisedAndLowered) {
   ExpectSameAsPlain(ScriptSettings(),
                     [](int px, int, RenderSettings& s, ScanState&, Canvas&, const Scan&) {
-                      if (px == 20) s.ScreenHeight = 150;  // rows below the canvas
-                      if (px == 60) s.ScreenHeight = 30;
-                      if (px == 61) s.ScreenHeight = 1;
+                      if (px == 20) s.height = 150;  // rows below the canvas
+                      if (px == 60) s.height = 30;
+                      if (px == 61) s.height = 1;
                       return true;
                     });
 }
@@ -406,8 +406,8 @@ TEST(ScanPlaneFast, ScreenHeightRaisedAndLowered) {
 TEST(ScanPlaneFast, SettingsChangedEveryColumn) {
   ExpectSameAsPlain(ScriptSettings(),
                     [](int px, int, RenderSettings& s, ScanState&, Canvas&, const Scan&) {
-                      s.MaxRepeat = px % 3 == 0 ? 255 : 511;
-                      s.Ims = px % 5 == 0 ? -1.5 : -1.25;
+                      s.maxRepeat = px % 3 == 0 ? 255 : 511;
+                      s.imagStart = px % 5 == 0 ? -1.5 : -1.25;
                       return true;
                     });
 }
@@ -418,11 +418,11 @@ TEST(ScanPlaneFast, StartOnlySettingsChangedMidRun) {
   ExpectSameAsPlain(ScriptSettings(),
                     [](int px, int, RenderSettings& s, ScanState&, Canvas&, const Scan&) {
                       if (px == 30) {
-                        s.Res = 0.1;
-                        s.Ree = 0.2;
-                        s.Ime = 7;
-                        s.Jyou = 6;
-                        s.ScreenWidth = 640;
+                        s.realStart = 0.1;
+                        s.realEnd = 0.2;
+                        s.imagEnd = 7;
+                        s.exponent = 6;
+                        s.width = 640;
                       }
                       return true;
                     });
@@ -455,13 +455,13 @@ TEST(ScanPlaneFast, NarrowerNestedRunRedirectsOuterScan) {
   ExpectSameAsPlain(ScriptSettings(), [](int, int call, RenderSettings& s, ScanState& st, Canvas& c,
                                          const Scan& scan) {
     if (call == 80) {
-      s.ScreenWidth = 50;
-      s.ScreenHeight = 70;
-      s.Res = -0.8;
-      s.Ree = -0.6;
-      s.Ims = 0.1;
-      s.Ime = 0.3;
-      s.MaxRepeat = 255;
+      s.width = 50;
+      s.height = 70;
+      s.realStart = -0.8;
+      s.realEnd = -0.6;
+      s.imagStart = 0.1;
+      s.imagEnd = 0.3;
+      s.maxRepeat = 255;
       scan(s, DistinctTable(), c, st, nullptr);
     }
     return true;
@@ -473,14 +473,14 @@ TEST(ScanPlaneFast, NarrowerNestedRunRedirectsOuterScan) {
 // position tells the outer scan's columns apart.
 TEST(ScanPlaneFast, NestedRunWithZeroStep) {
   RenderSettings settings = ScriptSettings();
-  settings.Ree = settings.Res;
+  settings.realEnd = settings.realStart;
   ExpectSameAsPlain(
       settings, [](int, int call, RenderSettings& s, ScanState& st, Canvas& c, const Scan& scan) {
         if (call == 90) {
-          s.ScreenWidth = 20;
+          s.width = 20;
           int inner = 0;
           scan(s, DistinctTable(), c, st, [&](int) {
-            if (++inner == 5) s.MaxRepeat = 255;
+            if (++inner == 5) s.maxRepeat = 255;
             return true;
           });
         }

@@ -28,9 +28,9 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/escape.h"
+#include "core/kernels/escape.h"
 #include "core/fast_scan.h"
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 #include "core/number_text.h"
 #include "core/scan.h"
 #include "core/settings.h"
@@ -210,7 +210,7 @@ TEST(NumberFaults, EveryKernelCountsOverflowingPointsLikeEscapeCount) {
 
 ColorTable GreyTable(const RenderSettings& s) {
   RenderSettings grey = s;
-  grey.Mono = 1;
+  grey.mono = true;
   ColorTable table{};
   EXPECT_TRUE(BuildColorTable(grey, table).ok());
   return table;
@@ -218,8 +218,8 @@ ColorTable GreyTable(const RenderSettings& s) {
 
 Canvas Scan(const RenderSettings& s, const ColorTable& table, bool fast, int* columnsDone) {
   Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(s.ScreenWidth, s.ScreenHeight).ok());
-  canvas.FillBox(0, 0, s.ScreenWidth, s.ScreenHeight, PackColor(1, 2, 3));
+  EXPECT_TRUE(canvas.Resize(s.width, s.height).ok());
+  canvas.FillBox(0, 0, s.width, s.height, PackColor(1, 2, 3));
   ScanState state;
   *columnsDone = 0;
   const ColumnDoneFn done = [columnsDone](int) {
@@ -267,13 +267,13 @@ TEST(NumberFaults, HugeViewsGiveTheSamePictureInBothScans) {
   for (const View& v : views) {
     for (int n : {2, 3, 4, 6}) {
       RenderSettings s;
-      s.Res = v.res;
-      s.Ree = v.ree;
-      s.Ims = v.ims;
-      s.Ime = v.ime;
-      s.Jyou = n;
-      s.ScreenWidth = 64;
-      s.ScreenHeight = 48;
+      s.realStart = v.res;
+      s.realEnd = v.ree;
+      s.imagStart = v.ims;
+      s.imagEnd = v.ime;
+      s.exponent = n;
+      s.width = 64;
+      s.height = 48;
       const ColorTable table = GreyTable(s);
       int plainColumns = 0;
       int fastColumns = 0;
@@ -293,12 +293,12 @@ TEST(NumberFaults, HugeViewsGiveTheSamePictureInBothScans) {
 // 0 and take slot 0's colour. Nothing is left in the background.
 TEST(NumberFaults, InfiniteStepPaintsEveryPixelWithSlotZero) {
   RenderSettings s;
-  s.Res = ParseNumber("-1e400");
-  s.Ree = ParseNumber("1e400");
-  s.Ims = ParseNumber("-1e400");
-  s.Ime = ParseNumber("1e400");
-  s.ScreenWidth = 64;
-  s.ScreenHeight = 48;
+  s.realStart = ParseNumber("-1e400");
+  s.realEnd = ParseNumber("1e400");
+  s.imagStart = ParseNumber("-1e400");
+  s.imagEnd = ParseNumber("1e400");
+  s.width = 64;
+  s.height = 48;
   ColorTable table = GreyTable(s);
   table[0] = PackColor(200, 100, 50);
   int columns = 0;

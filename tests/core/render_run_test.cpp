@@ -53,13 +53,13 @@ class FakeHost : public RenderHost {
 // ramp so that no file is needed.
 void SmallMonoView(RenderSettings& s, int width = 64, int height = 48) {
   SetDefaults(s);
-  s.Res = -2.0;
-  s.Ree = 0.6;
-  s.Ims = -1.2;
-  s.Ime = 1.2;
-  s.ScreenWidth = width;
-  s.ScreenHeight = height;
-  s.Mono = 1;
+  s.realStart = -2.0;
+  s.realEnd = 0.6;
+  s.imagStart = -1.2;
+  s.imagEnd = 1.2;
+  s.width = width;
+  s.height = height;
+  s.mono = true;
 }
 
 // What the plain scan alone paints for these settings, the hook included.
@@ -67,8 +67,8 @@ Canvas Reference(RenderSettings& s, const ColumnDoneFn& hook = {}) {
   ColorTable table{};
   EXPECT_TRUE(BuildColorTable(s, table).ok());
   Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(s.ScreenWidth, s.ScreenHeight).ok());
-  canvas.FillBox(0, 0, s.ScreenWidth, s.ScreenHeight, EffectiveBackground(s));
+  EXPECT_TRUE(canvas.Resize(s.width, s.height).ok());
+  canvas.FillBox(0, 0, s.width, s.height, EffectiveBackground(s));
   ScanState state;
   ScanPlane(s, table, canvas, state, hook);
   return canvas;
@@ -177,11 +177,11 @@ TEST(RenderRun, MissingColourFileFailsAfterTheBackgroundFill) {
   testing::ScratchDir dir;
   ProgramState program;
   SmallMonoView(program.settings, 80, 60);
-  program.settings.Mono = 0;
-  program.settings.bcr = 10;
-  program.settings.bcg = 20;
-  program.settings.bcb = 30;
-  program.settings.ColorDataFile = dir / "nowhere/NOPE.DAT";
+  program.settings.mono = false;
+  program.settings.backgroundRed = 10;
+  program.settings.backgroundGreen = 20;
+  program.settings.backgroundBlue = 30;
+  program.settings.colorFile = dir / "nowhere/NOPE.DAT";
   FakeHost host;
 
   const RunResult result = RenderRun(program, host, {false, 0});
@@ -206,15 +206,15 @@ TEST(RenderRun, EffectiveBackground) {
     ProgramState program;
     SmallMonoView(program.settings, 32, 24);
     // A view inside the main body: no pixel escapes, all show background.
-    program.settings.Res = -0.1;
-    program.settings.Ree = 0.1;
-    program.settings.Ims = -0.1;
-    program.settings.Ime = 0.1;
-    program.settings.Mono = c.mono;
-    program.settings.bcr = 100;
-    program.settings.bcg = 20;
-    program.settings.bcb = 30;
-    program.settings.ColorDataFile = dir / "COLOR.DAT";
+    program.settings.realStart = -0.1;
+    program.settings.realEnd = 0.1;
+    program.settings.imagStart = -0.1;
+    program.settings.imagEnd = 0.1;
+    program.settings.mono = c.mono;
+    program.settings.backgroundRed = 100;
+    program.settings.backgroundGreen = 20;
+    program.settings.backgroundBlue = 30;
+    program.settings.colorFile = dir / "COLOR.DAT";
     FakeHost host;
     EXPECT_EQ(RenderRun(program, host).outcome, RunOutcome::kCompleted);
     EXPECT_TRUE(AllPixels(program.canvas, c.background)) << "Mono " << c.mono;
@@ -228,11 +228,11 @@ TEST(RenderRun, SecondRunWipesTheFinishedPicture) {
   RenderRun(program, host);
   ASSERT_FALSE(AllPixels(program.canvas, 0));
 
-  program.settings.Res = -0.1;
-  program.settings.Ree = 0.1;
-  program.settings.Ims = -0.1;
-  program.settings.Ime = 0.1;
-  program.settings.bcr = 5;
+  program.settings.realStart = -0.1;
+  program.settings.realEnd = 0.1;
+  program.settings.imagStart = -0.1;
+  program.settings.imagEnd = 0.1;
+  program.settings.backgroundRed = 5;
   RenderRun(program, host);
   EXPECT_TRUE(AllPixels(program.canvas, PackColor(5, 5, 5)));
   EXPECT_EQ(host.beeps, 2);
@@ -252,7 +252,7 @@ TEST_P(RenderRunEachScan, NestedRunGivesTwoBeepsAndTheSecondRunsPicture) {
   host.onEvents = [&](int call) {
     if (call == 6 && !started) {
       started = true;
-      program.settings.bcr = 77;  // the nested run's own background
+      program.settings.backgroundRed = 77;  // the nested run's own background
       EXPECT_EQ(RenderRun(program, host, options).outcome, RunOutcome::kCompleted);
     }
     return true;
@@ -265,33 +265,33 @@ TEST_P(RenderRunEachScan, NestedRunGivesTwoBeepsAndTheSecondRunsPicture) {
   EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
 }
 
-// A change of MaxRepeat at a column's event handling shows from the next
+// A change of maxRepeat at a column's event handling shows from the next
 // column on, exactly as when the plain scan's own hook makes it.
 TEST_P(RenderRunEachScan, MaxRepeatChangedMidRunTakesEffectFromTheNextColumn) {
   const ScanOptions options{GetParam(), 2};
   ProgramState program;
   SmallMonoView(program.settings);
-  program.settings.Res = -0.76;  // along the neck, where counts run high
-  program.settings.Ree = -0.74;
-  program.settings.Ims = 0.05;
-  program.settings.Ime = 0.15;
+  program.settings.realStart = -0.76;  // along the neck, where counts run high
+  program.settings.realEnd = -0.74;
+  program.settings.imagStart = 0.05;
+  program.settings.imagEnd = 0.15;
   FakeHost host;
   host.onEvents = [&](int call) {
-    if (call == 11) program.settings.MaxRepeat = 255;  // after column 10
+    if (call == 11) program.settings.maxRepeat = 255;  // after column 10
     return true;
   };
   RenderRun(program, host, options);
 
   RenderSettings changing = program.settings;
-  changing.MaxRepeat = 511;
+  changing.maxRepeat = 511;
   const Canvas expected = Reference(changing, [&](int px) {
-    if (px == 10) changing.MaxRepeat = 255;
+    if (px == 10) changing.maxRepeat = 255;
     return true;
   });
   EXPECT_TRUE(SamePicture(program.canvas, expected));
   // The change is visible: the same view at a fixed 511 differs.
   RenderSettings fixed = program.settings;
-  fixed.MaxRepeat = 511;
+  fixed.maxRepeat = 511;
   EXPECT_FALSE(SamePicture(program.canvas, Reference(fixed)));
 }
 

@@ -8,37 +8,37 @@ namespace zelvar {
 namespace {
 
 void ExpectDefaults(const RenderSettings& s) {
-  EXPECT_EQ(s.MaxRepeat, 511);
-  EXPECT_EQ(s.Jyou, 2);
-  EXPECT_EQ(s.Res, -1.255);
-  EXPECT_EQ(s.Ree, -1.253);
-  EXPECT_EQ(s.Ims, 0.0237);
-  EXPECT_EQ(s.Ime, 0.0257);
-  EXPECT_EQ(s.ColorDataFile, "COLOR.DAT");
-  EXPECT_EQ(s.ScreenWidth, 1024);
-  EXPECT_EQ(s.ScreenHeight, 768);
-  EXPECT_EQ(s.bcr, 0);
-  EXPECT_EQ(s.bcg, 0);
-  EXPECT_EQ(s.bcb, 0);
-  EXPECT_EQ(s.Mono, 0);
+  EXPECT_EQ(s.maxRepeat, 511);
+  EXPECT_EQ(s.exponent, 2);
+  EXPECT_EQ(s.realStart, -1.255);
+  EXPECT_EQ(s.realEnd, -1.253);
+  EXPECT_EQ(s.imagStart, 0.0237);
+  EXPECT_EQ(s.imagEnd, 0.0257);
+  EXPECT_EQ(s.colorFile, "COLOR.DAT");
+  EXPECT_EQ(s.width, 1024);
+  EXPECT_EQ(s.height, 768);
+  EXPECT_EQ(s.backgroundRed, 0);
+  EXPECT_EQ(s.backgroundGreen, 0);
+  EXPECT_EQ(s.backgroundBlue, 0);
+  EXPECT_FALSE(s.mono);
 }
 
 TEST(RenderSettings, SetDefaultsRestoresEveryField) {
   RenderSettings s;
   ExpectDefaults(s);
-  s.MaxRepeat = 255;
-  s.Jyou = 6;
-  s.Res = 1;
-  s.Ree = 2;
-  s.Ims = 3;
-  s.Ime = 4;
-  s.ColorDataFile = "other.dat";
-  s.ScreenWidth = 640;
-  s.ScreenHeight = 480;
-  s.bcr = 9;
-  s.bcg = 8;
-  s.bcb = 7;
-  s.Mono = 1;
+  s.maxRepeat = 255;
+  s.exponent = 6;
+  s.realStart = 1;
+  s.realEnd = 2;
+  s.imagStart = 3;
+  s.imagEnd = 4;
+  s.colorFile = "other.dat";
+  s.width = 640;
+  s.height = 480;
+  s.backgroundRed = 9;
+  s.backgroundGreen = 8;
+  s.backgroundBlue = 7;
+  s.mono = true;
   SetDefaults(s);
   ExpectDefaults(s);
 }
@@ -47,11 +47,11 @@ TEST(RenderSettings, DefaultCoordinatesAreTheDoublesOfTheirTexts) {
   // The dialog shows NumberText of the defaults and reads them back with
   // ParseNumber; the defaults must survive that unchanged.
   const RenderSettings s;
-  EXPECT_EQ(NumberText(s.Res), "-1.255");
-  EXPECT_EQ(NumberText(s.Ree), "-1.253");
-  EXPECT_EQ(NumberText(s.Ims), " .0237");
-  EXPECT_EQ(NumberText(s.Ime), " .0257");
-  for (double v : {s.Res, s.Ree, s.Ims, s.Ime}) EXPECT_EQ(ParseNumber(NumberText(v)), v);
+  EXPECT_EQ(NumberText(s.realStart), "-1.255");
+  EXPECT_EQ(NumberText(s.realEnd), "-1.253");
+  EXPECT_EQ(NumberText(s.imagStart), " .0237");
+  EXPECT_EQ(NumberText(s.imagEnd), " .0257");
+  for (double v : {s.realStart, s.realEnd, s.imagStart, s.imagEnd}) EXPECT_EQ(ParseNumber(NumberText(v)), v);
 }
 
 TEST(RenderSettings, EffectiveBackground) {
@@ -71,12 +71,12 @@ TEST(RenderSettings, EffectiveBackground) {
   };
   for (const Case& c : cases) {
     RenderSettings s;
-    s.bcr = c.r;
-    s.bcg = c.g;
-    s.bcb = c.b;
-    s.Mono = static_cast<std::int16_t>(c.mono);
+    s.backgroundRed = c.r;
+    s.backgroundGreen = c.g;
+    s.backgroundBlue = c.b;
+    s.mono = static_cast<std::int16_t>(c.mono);
     EXPECT_EQ(EffectiveBackground(s), c.expected)
-        << c.r << "," << c.g << "," << c.b << " Mono " << c.mono;
+        << c.r << "," << c.g << "," << c.b << " mono " << c.mono;
   }
 }
 

@@ -162,19 +162,19 @@ class CoordinateDialogTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(double, stored);
     RenderSettings settings;
-    settings.bcr = settings.bcg = settings.bcb = 50;
+    settings.backgroundRed = settings.backgroundGreen = settings.backgroundBlue = 50;
     WithDialog(settings, [&](QDialog* d) {
       TypeInto(Box(d, qPrintable(box)), typed);
       // The box keeps exactly what was typed.
       QCOMPARE(Box(d, qPrintable(box))->text(), typed);
       d->close();
     });
-    const double component = box == "txtbcr"   ? settings.bcr
-                             : box == "txtbcg" ? settings.bcg
-                                               : settings.bcb;
+    const double component = box == "txtbcr"   ? settings.backgroundRed
+                             : box == "txtbcg" ? settings.backgroundGreen
+                                               : settings.backgroundBlue;
     QCOMPARE(component, stored);
     // The other two components are untouched.
-    QCOMPARE(settings.bcr + settings.bcg + settings.bcb - component, 100.0);
+    QCOMPARE(settings.backgroundRed + settings.backgroundGreen + settings.backgroundBlue - component, 100.0);
   }
 
   void swatchFollowsBlackAndWhite() {
@@ -186,7 +186,7 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(ShownColor(Swatch(d)), QColor(128, 0, 255));
 
       ClickIndicator(Mono(d));
-      QCOMPARE(settings.Mono, 1);
+      QCOMPARE(settings.mono, true);
       QCOMPARE(ShownColor(Swatch(d)), QColor(128, 128, 128));
       for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
         QVERIFY2(!Box(d, name)->isEnabled(), name);
@@ -201,7 +201,7 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(ShownColor(Swatch(d)), QColor(200, 200, 200));
 
       ClickIndicator(Mono(d));
-      QCOMPARE(settings.Mono, 0);
+      QCOMPARE(settings.mono, false);
       QCOMPARE(ShownColor(Swatch(d)), QColor(200, 0, 255));
       for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
         QVERIFY2(Box(d, name)->isEnabled(), name);
@@ -210,9 +210,9 @@ class CoordinateDialogTest : public QObject {
       }
       d->close();
     });
-    QCOMPARE(settings.bcr, 200.0);
-    QCOMPARE(settings.bcg, 0.0);
-    QCOMPARE(settings.bcb, 255.0);
+    QCOMPARE(settings.backgroundRed, 200.0);
+    QCOMPARE(settings.backgroundGreen, 0.0);
+    QCOMPARE(settings.backgroundBlue, 255.0);
   }
 
   void reopeningShowsStoredColourButZeroTexts() {
@@ -221,26 +221,26 @@ class CoordinateDialogTest : public QObject {
       TypeInto(Box(d, "txtbcr"), "100");
       QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
     });
-    QCOMPARE(settings.bcr, 100.0);
+    QCOMPARE(settings.backgroundRed, 100.0);
     WithDialog(settings, [](QDialog* d) {
       QCOMPARE(Box(d, "txtbcr")->text(), QString("0"));
       QCOMPARE(ShownColor(Swatch(d)), QColor(100, 0, 0));
       d->close();
     });
-    QCOMPARE(settings.bcr, 100.0);
+    QCOMPARE(settings.backgroundRed, 100.0);
   }
 
   void loadMirrorsStoredSettings() {
     RenderSettings settings;
-    settings.Jyou = 6;
-    settings.MaxRepeat = 255;
-    settings.ScreenWidth = 800;
-    settings.ScreenHeight = 600;
-    settings.Mono = 1;
-    settings.bcr = 30;
-    settings.bcb = 200;
-    settings.ColorDataFile = " my colours.dat ";
-    settings.Res = -0.5;
+    settings.exponent = 6;
+    settings.maxRepeat = 255;
+    settings.width = 800;
+    settings.height = 600;
+    settings.mono = true;
+    settings.backgroundRed = 30;
+    settings.backgroundBlue = 200;
+    settings.colorFile = " my colours.dat ";
+    settings.realStart = -0.5;
     WithDialog(settings, [](QDialog* d) {
       QVERIFY(Option(d, "opt6jyou")->isChecked());
       QVERIFY(!Option(d, "opt2jyou")->isChecked());
@@ -256,15 +256,15 @@ class CoordinateDialogTest : public QObject {
       // "Set" stores the disabled box's text verbatim.
       QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
     });
-    QCOMPARE(settings.ColorDataFile, std::string(" my colours.dat "));
-    QCOMPARE(settings.Res, -0.5);
-    QCOMPARE(settings.Jyou, 6);
-    QCOMPARE(settings.bcb, 200.0);
+    QCOMPARE(settings.colorFile, std::string(" my colours.dat "));
+    QCOMPARE(settings.realStart, -0.5);
+    QCOMPARE(settings.exponent, 6);
+    QCOMPARE(settings.backgroundBlue, 200.0);
   }
 
   void exponentNotOfferedSelectsNoButton() {
     RenderSettings settings;
-    settings.Jyou = 5;
+    settings.exponent = 5;
     WithDialog(settings, [](QDialog* d) {
       for (const char* name : {"opt2jyou", "opt3jyou", "opt4jyou", "opt6jyou"}) {
         QVERIFY2(!Option(d, name)->isChecked(), name);
@@ -272,7 +272,7 @@ class CoordinateDialogTest : public QObject {
       QVERIFY(Option(d, "opt512")->isChecked());
       d->close();
     });
-    QCOMPARE(settings.Jyou, 5);
+    QCOMPARE(settings.exponent, 5);
   }
 
   void setStoresTypedCoordinatesAndFileName() {
@@ -285,11 +285,11 @@ class CoordinateDialogTest : public QObject {
       TypeInto(Box(d, "txtcolordata"), "");
       QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
     });
-    QCOMPARE(settings.Res, -2.5);
-    QCOMPARE(settings.Ree, 1.0);
-    QCOMPARE(settings.Ims, 0.0);
-    QCOMPARE(settings.Ime, 1.25);
-    QCOMPARE(settings.ColorDataFile, std::string());
+    QCOMPARE(settings.realStart, -2.5);
+    QCOMPARE(settings.realEnd, 1.0);
+    QCOMPARE(settings.imagStart, 0.0);
+    QCOMPARE(settings.imagEnd, 1.25);
+    QCOMPARE(settings.colorFile, std::string());
   }
 
   void aspectAdjustsRealRangeAndSetStoresIt() {
@@ -306,14 +306,14 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(Box(d, "txtIms")->text(), QString("-1"));
       QCOMPARE(Box(d, "txtIme")->text(), QString("2"));
       // Stored as typed, not as adjusted, until "Set".
-      QCOMPARE(settings.Res, -2.0);
-      QCOMPARE(settings.Ree, 0.0);
-      QCOMPARE(settings.Ims, -1.0);
-      QCOMPARE(settings.Ime, 2.0);
+      QCOMPARE(settings.realStart, -2.0);
+      QCOMPARE(settings.realEnd, 0.0);
+      QCOMPARE(settings.imagStart, -1.0);
+      QCOMPARE(settings.imagEnd, 2.0);
       QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
     });
-    QCOMPARE(settings.Res, -3.0);
-    QCOMPARE(settings.Ree, 1.0);
+    QCOMPARE(settings.realStart, -3.0);
+    QCOMPARE(settings.realEnd, 1.0);
   }
 
   void aspectThenCloseBoxKeepsTypedCoordinatesOnly() {
@@ -327,11 +327,11 @@ class CoordinateDialogTest : public QObject {
       QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
       d->close();
     });
-    QCOMPARE(settings.Res, -2.0);
-    QCOMPARE(settings.Ree, 0.0);
-    QCOMPARE(settings.Ims, -1.0);
-    QCOMPARE(settings.Ime, 2.0);
-    QCOMPARE(settings.ColorDataFile, std::string("COLOR.DAT"));
+    QCOMPARE(settings.realStart, -2.0);
+    QCOMPARE(settings.realEnd, 0.0);
+    QCOMPARE(settings.imagStart, -1.0);
+    QCOMPARE(settings.imagEnd, 2.0);
+    QCOMPARE(settings.colorFile, std::string("COLOR.DAT"));
   }
 
   void closeBoxDropsUnwrittenBoxes() {
@@ -341,8 +341,8 @@ class CoordinateDialogTest : public QObject {
       TypeInto(Box(d, "txtcolordata"), "OTHER.DAT");
       d->close();
     });
-    QCOMPARE(settings.Res, -1.255);
-    QCOMPARE(settings.ColorDataFile, std::string("COLOR.DAT"));
+    QCOMPARE(settings.realStart, -1.255);
+    QCOMPARE(settings.colorFile, std::string("COLOR.DAT"));
   }
 
   void optionButtonWritesAtOnce_data() {
@@ -371,10 +371,10 @@ class CoordinateDialogTest : public QObject {
       ClickIndicator(Option(d, qPrintable(button)));
       QVERIFY(Option(d, qPrintable(button))->isChecked());
       // Written before the dialog closes, so a run that resumes sees it.
-      QCOMPARE(settings.Jyou, jyou);
-      QCOMPARE(settings.MaxRepeat, maxRepeat);
-      QCOMPARE(settings.ScreenWidth, width);
-      QCOMPARE(settings.ScreenHeight, height);
+      QCOMPARE(settings.exponent, jyou);
+      QCOMPARE(settings.maxRepeat, maxRepeat);
+      QCOMPARE(settings.width, width);
+      QCOMPARE(settings.height, height);
       // The three groups are independent: the others keep their choice.
       const int checked = int(Option(d, "opt2jyou")->isChecked()) +
                           int(Option(d, "opt512")->isChecked()) +
@@ -382,8 +382,8 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(checked, 2);
       d->close();
     });
-    QCOMPARE(settings.Jyou, jyou);
-    QCOMPARE(settings.ScreenWidth, width);
+    QCOMPARE(settings.exponent, jyou);
+    QCOMPARE(settings.width, width);
     // The next opening shows the stored choice.
     WithDialog(settings, [&](QDialog* d) {
       QVERIFY(Option(d, qPrintable(button))->isChecked());
@@ -405,7 +405,7 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(res->text(), QString("7"));
       d->close();
     });
-    QCOMPARE(settings.Res, -1.255);
+    QCOMPARE(settings.realStart, -1.255);
   }
 
   void spacePressesFocusedSet() {
@@ -420,7 +420,7 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(d->focusWidget(), static_cast<QWidget*>(Button(d, "Command1")));
       QTest::keyClick(Button(d, "Command1"), Qt::Key_Space);
     });
-    QCOMPARE(settings.Ime, 0.5);
+    QCOMPARE(settings.imagEnd, 0.5);
   }
 };
 

@@ -36,10 +36,10 @@ namespace {
 // A small picture, so that a run takes moments: 64 x 48 at the default
 // coordinates, where many points need between 256 and 512 repetitions.
 void SmallPicture(RenderSettings& s, bool mono) {
-  s.ScreenWidth = 64;
-  s.ScreenHeight = 48;
-  s.Mono = mono ? 1 : 0;
-  s.bcr = 40;
+  s.width = 64;
+  s.height = 48;
+  s.mono = mono;
+  s.backgroundRed = 40;
 }
 
 // Fails the test and dismisses a message box still open after a while, so
@@ -104,9 +104,9 @@ class DialogsFromMenuTest : public QObject {
     });
     window.action("option")->trigger();
     QVERIFY(*coordinates);
-    QCOMPARE(window.program().settings.ScreenWidth, 640);
-    QCOMPARE(window.program().settings.ScreenHeight, 480);
-    QCOMPARE(window.program().settings.Res, -2.0);
+    QCOMPARE(window.program().settings.width, 640);
+    QCOMPARE(window.program().settings.height, 480);
+    QCOMPARE(window.program().settings.realStart, -2.0);
 
     auto version = DriveDialog("frmHelp", [&](QDialog* d) {
       QCOMPARE(d->parentWidget(), &window);
@@ -158,11 +158,11 @@ class DialogsFromMenuTest : public QObject {
     // The run waited inside its event handling while the dialog was open.
     QCOMPARE(columnsWhenOpen, kColumn + 1);
     QCOMPARE(window.beeps, 1);
-    QCOMPARE(window.program().settings.MaxRepeat, 255);
+    QCOMPARE(window.program().settings.maxRepeat, 255);
 
     RenderSettings expectedSettings = before;
     const Canvas expected = ReferencePicture(expectedSettings, [&](int px) {
-      if (px == kColumn) expectedSettings.MaxRepeat = 255;
+      if (px == kColumn) expectedSettings.maxRepeat = 255;
       return true;
     });
     QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
@@ -225,7 +225,7 @@ class DialogsFromMenuTest : public QObject {
     QVERIFY(*ran);
     QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), root_ + "/palette");
 
-    QCOMPARE(window.program().settings.ColorDataFile, std::string("COLOR.DAT"));
+    QCOMPARE(window.program().settings.colorFile, std::string("COLOR.DAT"));
     window.action("start")->trigger();
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = window.program().settings;

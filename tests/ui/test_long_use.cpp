@@ -66,9 +66,9 @@ long long HeapBytesInUse() {
 // colour data file.
 void SmallView(zelvar::RenderSettings& s) {
   zelvar::SetDefaults(s);
-  s.ScreenWidth = 64;
-  s.ScreenHeight = 48;
-  s.Mono = 1;
+  s.width = 64;
+  s.height = 48;
+  s.mono = true;
 }
 
 // "Zelvar " + the percentage right-aligned in three characters + "% ".
@@ -199,7 +199,7 @@ class LongUseTest : public QObject {
     for (Command command : commands) {
       SmallView(s);
       const zelvar::RenderSettings atStart = s;
-      const int width = atStart.ScreenWidth;
+      const int width = atStart.width;
       const int column = std::uniform_int_distribution<int>(0, width - 1)(random);
       const QString what = QString("%1 at column %2").arg(CommandName(command)).arg(column);
 
@@ -276,24 +276,24 @@ class LongUseTest : public QObject {
 
       // The canvas has the size of the run that painted it, whatever the
       // dialog stored meanwhile.
-      QVERIFY2(window.program().canvas.width() == atStart.ScreenWidth &&
-                   window.program().canvas.height() == atStart.ScreenHeight,
+      QVERIFY2(window.program().canvas.width() == atStart.width &&
+                   window.program().canvas.height() == atStart.height,
                qPrintable(what));
       // The percentage is taken against the picture width in force at each
       // column: after 640x480 was chosen mid-run the last one is 100 * 63 /
       // 639, rounded down; chosen after the last column, it changes nothing.
-      const int widthAtLastColumn = column < width - 1 ? s.ScreenWidth : width;
+      const int widthAtLastColumn = column < width - 1 ? s.width : width;
       const int expectedPercentage =
           static_cast<int>(std::floor(100.0 * (width - 1) / (widthAtLastColumn - 1)));
       QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(expectedPercentage)),
                qPrintable(what + ": " + window.windowTitle()));
       if (command == Command::kSetSize) {
-        QCOMPARE(s.ScreenWidth, 640);
-        QCOMPARE(s.ScreenHeight, 480);
+        QCOMPARE(s.width, 640);
+        QCOMPARE(s.height, 480);
       } else {
-        QCOMPARE(s.ScreenWidth, atStart.ScreenWidth);
-        QCOMPARE(s.Res, atStart.Res);
-        QCOMPARE(s.Ims, atStart.Ims);
+        QCOMPARE(s.width, atStart.width);
+        QCOMPARE(s.realStart, atStart.realStart);
+        QCOMPARE(s.imagStart, atStart.imagStart);
       }
 
       // Every pixel is the reference picture's: a dialog only suspends the
@@ -316,7 +316,7 @@ class LongUseTest : public QObject {
     // Finally "End(&X)" in the middle of a run: the event loop ends with
     // status 0, no further column is painted and nothing beeps.
     SmallView(s);
-    const int column = std::uniform_int_distribution<int>(0, s.ScreenWidth - 2)(random);
+    const int column = std::uniform_int_distribution<int>(0, s.width - 2)(random);
     qInfo("End at column %d", column);
     const int beepsBefore = window.beeps;
     window.onProgress = [&](int caption) {
@@ -391,10 +391,10 @@ class LongUseTest : public QObject {
     });
     window.action("option")->trigger();
     QVERIFY(stored);
-    QCOMPARE(s.Res, wantRes);
-    QCOMPARE(s.Ree, wantRee);
-    QCOMPARE(s.Ims, wantIms);
-    QCOMPARE(s.Ime, wantIme);
+    QCOMPARE(s.realStart, wantRes);
+    QCOMPARE(s.realEnd, wantRee);
+    QCOMPARE(s.imagStart, wantIms);
+    QCOMPARE(s.imagEnd, wantIme);
 
     for (bool fast : {false, true}) {
       window.setScanOptions(zelvar::ScanOptions{fast, 0});

@@ -120,22 +120,22 @@ class MainWindowTest : public QObject {
   void everyStartBeginsFromTheDefaults() {
     {
       ObservedWindow first;
-      first.program().settings.ScreenWidth = 640;
-      first.program().settings.Res = 7;
-      first.program().settings.ColorDataFile = "OTHER.DAT";
+      first.program().settings.width = 640;
+      first.program().settings.realStart = 7;
+      first.program().settings.colorFile = "OTHER.DAT";
     }
     ObservedWindow window;
     const zelvar::RenderSettings& s = window.program().settings;
-    QCOMPARE(s.MaxRepeat, 511);
-    QCOMPARE(s.Jyou, 2);
-    QCOMPARE(s.Res, -1.255);
-    QCOMPARE(s.Ree, -1.253);
-    QCOMPARE(s.Ims, 0.0237);
-    QCOMPARE(s.Ime, 0.0257);
-    QCOMPARE(s.ColorDataFile, std::string("COLOR.DAT"));
-    QCOMPARE(s.ScreenWidth, 1024);
-    QCOMPARE(s.ScreenHeight, 768);
-    QCOMPARE(s.Mono, std::int16_t{0});
+    QCOMPARE(s.maxRepeat, 511);
+    QCOMPARE(s.exponent, 2);
+    QCOMPARE(s.realStart, -1.255);
+    QCOMPARE(s.realEnd, -1.253);
+    QCOMPARE(s.imagStart, 0.0237);
+    QCOMPARE(s.imagEnd, 0.0257);
+    QCOMPARE(s.colorFile, std::string("COLOR.DAT"));
+    QCOMPARE(s.width, 1024);
+    QCOMPARE(s.height, 768);
+    QCOMPARE(s.mono, false);
     QCOMPARE(window.program().canvas.width(), 1024);
     QCOMPARE(window.program().canvas.height(), 768);
   }
@@ -213,9 +213,9 @@ class MainWindowTest : public QObject {
     QFETCH(bool, byCloseBox);
     ObservedWindow window;
     zelvar::RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 64;
-    s.ScreenHeight = 48;
-    s.Mono = 1;
+    s.width = 64;
+    s.height = 48;
+    s.mono = true;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

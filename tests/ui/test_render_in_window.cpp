@@ -75,13 +75,13 @@ class RenderInWindowTest : public QObject {
     ObservedWindow window;
     window.setScanOptions({fast, 2});
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = width;
-    s.ScreenHeight = height;
-    s.Mono = mono ? 1 : 0;
-    s.bcr = 30;
-    s.bcg = 60;
-    s.bcb = 90;
-    s.ColorDataFile = WriteColourFile(dir_.filePath("COLOR.DAT")).toStdString();
+    s.width = width;
+    s.height = height;
+    s.mono = mono;
+    s.backgroundRed = 30;
+    s.backgroundGreen = 60;
+    s.backgroundBlue = 90;
+    s.colorFile = WriteColourFile(dir_.filePath("COLOR.DAT")).toStdString();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -113,9 +113,9 @@ class RenderInWindowTest : public QObject {
   void altRStartsARun() {
     ObservedWindow window;
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 48;
-    s.ScreenHeight = 36;
-    s.Mono = 1;
+    s.width = 48;
+    s.height = 36;
+    s.mono = true;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -140,10 +140,10 @@ class RenderInWindowTest : public QObject {
     ObservedWindow window;
     window.setScanOptions({fast, 2});
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 64;
-    s.ScreenHeight = 48;
-    s.Mono = 1;
-    s.bcr = 200;
+    s.width = 64;
+    s.height = 48;
+    s.mono = true;
+    s.backgroundRed = 200;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.onProgress = [&](int caption) {
@@ -179,9 +179,9 @@ class RenderInWindowTest : public QObject {
     QFETCH(QString, dialog);
     ObservedWindow window;
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 64;
-    s.ScreenHeight = 48;
-    s.Mono = 1;
+    s.width = 64;
+    s.height = 48;
+    s.mono = true;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     int captionsWhileOpen = -1;
@@ -214,13 +214,13 @@ class RenderInWindowTest : public QObject {
   void missingColourFileShowsAMessageAndTheProgramGoesOn() {
     ObservedWindow window;
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 96;
-    s.ScreenHeight = 72;
-    s.Mono = 0;
-    s.bcr = 10;
-    s.bcg = 20;
-    s.bcb = 30;
-    s.ColorDataFile = dir_.filePath("nowhere/NOPE.DAT").toStdString();
+    s.width = 96;
+    s.height = 72;
+    s.mono = false;
+    s.backgroundRed = 10;
+    s.backgroundGreen = 20;
+    s.backgroundBlue = 30;
+    s.colorFile = dir_.filePath("nowhere/NOPE.DAT").toStdString();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -238,12 +238,12 @@ class RenderInWindowTest : public QObject {
     QVERIFY(window.isVisible());
     QTRY_COMPARE(window.clientSize(), QSize(96, 72));
     Canvas background;
-    background.Resize(96, 72);
+    QVERIFY(background.Resize(96, 72).ok());
     background.FillBox(0, 0, 96, 72, PackColor(10, 20, 30));
     QCOMPARE(FirstDifference(window.program().canvas, background), -1LL);
     QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
 
-    s.ColorDataFile = WriteColourFile(dir_.filePath("GOOD.DAT")).toStdString();
+    s.colorFile = WriteColourFile(dir_.filePath("GOOD.DAT")).toStdString();
     window.action("start")->trigger();
 
     QCOMPARE(window.beeps, 1);
@@ -256,9 +256,9 @@ class RenderInWindowTest : public QObject {
   void eachColumnRepaintsOnlyItself() {
     ObservedWindow window;
     RenderSettings& s = window.program().settings;
-    s.ScreenWidth = 40;
-    s.ScreenHeight = 30;
-    s.Mono = 1;
+    s.width = 40;
+    s.height = 30;
+    s.mono = true;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A first run at this size, so that the measured one resizes nothing.

@@ -44,8 +44,9 @@ Canvas ReferencePicture(RenderSettings& settings, const std::function<bool(int)>
   const Status built = BuildColorTable(settings, table);
   if (!built.ok()) QTest::qFail(built.message().c_str(), __FILE__, __LINE__);
   Canvas canvas;
-  canvas.Resize(settings.ScreenWidth, settings.ScreenHeight);
-  canvas.FillBox(0, 0, settings.ScreenWidth, settings.ScreenHeight, EffectiveBackground(settings));
+  const Status sized = canvas.Resize(settings.width, settings.height);
+  if (!sized.ok()) QTest::qFail(sized.message().c_str(), __FILE__, __LINE__);
+  canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
   ScanState state;
   ScanPlane(settings, table, canvas, state, columnDone);
   return canvas;

@@ -5,7 +5,7 @@
 // Internal to the kernels: include only from kernel_*.cpp.
 #pragma once
 
-#include "core/kernels.h"
+#include "core/kernels/kernels.h"
 
 namespace zelvar::kernel_detail {
 

@@ -1,8 +1,9 @@
 // Kernel names, what this machine can run, and the dispatch to the variant.
 #include <array>
 
-#include "core/kernel_steps.h"
-#include "core/kernels.h"
+#include "core/kernels/escape.h"
+#include "core/kernels/kernel_steps.h"
+#include "core/kernels/kernels.h"
 
 namespace zelvar {
 namespace {
@@ -88,7 +89,7 @@ void CountColumns(Kernel kernel, const ColumnBatch& batch) {
   if (batch.rows <= 0 || batch.columns <= 0) return;
   const int n = batch.exponent;
   // Other exponents are the plain kernel's: EscapeCount gives kNoEscape.
-  if (n != 2 && n != 3 && n != 4 && n != 6) kernel = Kernel::kPlain;
+  if (!IsSupportedExponent(n)) kernel = Kernel::kPlain;
   switch (ResolveKernel(kernel)) {
     case Kernel::kPlain: kernel_detail::CountColumnsPlain(batch); return;
 #if defined(__x86_64__)

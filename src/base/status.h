@@ -1,7 +1,9 @@
-// Status: the one way the core reports a failure. A failed operation returns
-// a Status whose message is ready to show to a user: it names the file or the
-// value involved and gives the reason ("COLOR.DAT: No such file or directory").
-// The core never throws into its callers and never ends the process.
+// Status: the one way the program's layers below the windows report a
+// failure. A failed operation returns a Status whose message is ready to show
+// to a user: it names the file or the value involved and gives the reason
+// ("COLOR.DAT: No such file or directory"). Operations that report through a
+// Status never end the process; the few that can throw (copying a canvas,
+// like copying any container, throws std::bad_alloc) say so where declared.
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace zelvar {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   /// A success.
   Status() = default;

@@ -1,4 +1,4 @@
-#include "core/escape.h"
+#include "core/kernels/escape.h"
 
 namespace zelvar {
 

@@ -32,8 +32,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/escape.h"
-#include "core/kernels.h"
+#include "core/kernels/escape.h"
+#include "core/kernels/kernels.h"
 
 namespace zelvar::kernel_detail {
 

@@ -9,8 +9,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/kernel_steps.h"
-#include "core/lane_scheduler.h"
+#include "core/kernels/kernel_steps.h"
+#include "core/kernels/lane_scheduler.h"
 
 #define ZELVAR_AVX512 [[gnu::target("avx512f")]]
 

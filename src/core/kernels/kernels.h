@@ -43,7 +43,7 @@ std::vector<Kernel> RunnableKernels();
 Kernel ResolveKernel(Kernel kernel);
 
 /// Escape count of a pixel as a kernel stores it: 0 to 32767, or kNoEscape
-/// (-1). A count above 32767 (possible only with MaxRepeat above it) is
+/// (-1). A count above 32767 (possible only with maxRepeat above it) is
 /// stored as 32767, which lies beyond every colour table and so paints
 /// nothing, exactly like the count itself.
 using StoredCount = std::int16_t;

@@ -1,8 +1,8 @@
 // The plain kernel: EscapeCount for one pixel after another. It is the
 // reference the other kernels are tested against and the fallback for
 // exponents the fast kernels do not know.
-#include "core/escape.h"
-#include "core/kernel_steps.h"
+#include "core/kernels/escape.h"
+#include "core/kernels/kernel_steps.h"
 
 namespace zelvar::kernel_detail {
 

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/kernel_steps.h"
-#include "core/lane_scheduler.h"
+#include "core/kernels/kernel_steps.h"
+#include "core/kernels/lane_scheduler.h"
 
 namespace zelvar::kernel_detail {
 namespace {

@@ -1,4 +1,4 @@
-#include "canvas/safe_file.h"
+#include "base/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <vector>
+
+#include "base/regular_file.h"
 
 namespace zelvar {
 namespace {
@@ -194,11 +196,9 @@ Status ReplaceFile(const std::string& path, std::span<const ByteRange> pieces) {
     return Status::Error(FileErrorText(path, err));
   }
   if (target.exists) {
-    const mode_t type = target.status.st_mode & S_IFMT;
-    if (type == S_IFDIR) return Status::Error(FileErrorText(path, EISDIR));
     // A FIFO, device or socket is never opened (a FIFO would block, a device
     // would take the bytes) and never renamed over.
-    if (type != S_IFREG) return Status::Error(path + ": not a regular file");
+    if (Status s = CheckRegularFile(path, target.status); !s.ok()) return s;
     // The rename needs only the directory's permission, so a file the user
     // may not write would otherwise be replaced all the same.
     if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {

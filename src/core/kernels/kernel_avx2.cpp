@@ -8,8 +8,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/kernel_steps.h"
-#include "core/lane_scheduler.h"
+#include "core/kernels/kernel_steps.h"
+#include "core/kernels/lane_scheduler.h"
 
 #define ZELVAR_AVX2 [[gnu::target("avx2")]]
 

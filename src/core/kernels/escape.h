@@ -7,6 +7,12 @@ namespace zelvar {
 /// The verdict "did not escape" of EscapeCount.
 constexpr int kNoEscape = -1;
 
+/// Whether z <- z^n + C is defined for this n: 2, 3, 4 or 6. Every scan and
+/// kernel paints nothing for any other exponent.
+constexpr bool IsSupportedExponent(int exponent) {
+  return exponent == 2 || exponent == 3 || exponent == 4 || exponent == 6;
+}
+
 /// Iterates z <- z^n + C from z = 0 with n = exponent (2, 3, 4 or 6) and
 /// returns the number of evaluations completed before the one whose |z|^2
 /// exceeded 4 (0 to maxRepeat), or kNoEscape after maxRepeat + 1 evaluations

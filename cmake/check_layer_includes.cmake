@@ -1,0 +1,37 @@
+# Run by the layer check of each library (cmake/Layers.cmake): FILES are the
+# folder's sources and headers, ALLOWED the folders it may include from, both
+# separated by "|". An include is named by its first one or two path parts
+# ("core/kernels" before "core"), so a lower folder inside a higher one counts
+# as its own layer.
+string(REPLACE "|" ";" files "${FILES}")
+string(REPLACE "|" ";" allowed "${ALLOWED}")
+set(bad "")
+foreach(file IN LISTS files)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    if(NOT included MATCHES "/")
+      continue()  # a header beside the file, or a generated one
+    endif()
+    string(REGEX MATCH "^[^/]+/[^/]+/" two "${included}")
+    string(REGEX MATCH "^[^/]+" one "${included}")
+    set(layer "${one}")
+    if(two AND IS_DIRECTORY "${SOURCE_ROOT}/${two}")
+      string(REGEX REPLACE "/$" "" layer "${two}")
+    endif()
+    if(NOT IS_DIRECTORY "${SOURCE_ROOT}/${layer}")
+      continue()  # not one of the program's folders (a library's header)
+    endif()
+    list(FIND allowed "${layer}" found)
+    if(found EQUAL -1)
+      file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${file}")
+      list(APPEND bad "src/${rel} includes \"${included}\": ${layer} is not below this layer")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN allowed ", " allowed_text)
+  string(REPLACE ";" "\n  " text "${bad}")
+  message(FATAL_ERROR "include climbs a layer (allowed here: ${allowed_text}):\n  ${text}")
+endif()
+file(TOUCH "${STAMP}")
