@@ -46,18 +46,21 @@ PackedColor ColorOfField(std::string_view field) {
 
 Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
   if (settings.mono) {
-    FillEntries(settings.maxRepeat, table, [](int k) { return PackColor(k, k, k); });
+    const auto grey = [](int k) { return PackColor(k, k, k); };
+    FillEntries(settings.maxRepeat, table, grey);
+    for (int k = 0; k < 256; ++k) table.fieldColors[k] = grey(k);
     return Status::Ok();
   }
 
-  // The file is opened whatever maxRepeat holds, and read only for the two
-  // values that use it. All 256 fields are read before any slot is written,
-  // so a file that fails leaves the table exactly as it was.
-  const bool uses_file = settings.maxRepeat == 511 || settings.maxRepeat == 255;
+  // All 256 fields are read before anything is written, so a file that
+  // fails leaves the table exactly as it was.
   std::vector<std::string> fields;
-  Status status = ReadColorFile(settings.colorFile, uses_file ? kColorFieldCount : 0, fields);
+  Status status = ReadColorFile(settings.colorFile, kColorFieldCount, fields);
   if (!status.ok()) return status;
-  FillEntries(settings.maxRepeat, table, [&fields](int k) { return ColorOfField(fields[k]); });
+  std::array<PackedColor, 256> colors;
+  for (int k = 0; k < 256; ++k) colors[k] = ColorOfField(fields[k]);
+  FillEntries(settings.maxRepeat, table, [&colors](int k) { return colors[k]; });
+  table.fieldColors = colors;
   return Status::Ok();
 }
 

@@ -7,6 +7,8 @@
 namespace zelvar {
 namespace {
 
+// Columns one worker claims at a time: its lanes then run on from one
+// column into the next instead of idling at the bottom of each column.
 constexpr int kBatchColumns = 4;
 constexpr int kMinRingColumns = 128;
 
@@ -34,7 +36,6 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
 ColumnPipeline::ColumnPipeline(Kernel kernel, int threads)
     : kernel_(kernel),
       threads_(std::max(threads, 1)),
-      batch_(kBatchColumns),
       // Room for every worker's batch twice over, so that workers never wait
       // for each other's slots while the caller keeps up.
       ringSize_(std::max(kMinRingColumns, 2 * kBatchColumns * std::max(threads, 1))),
@@ -83,7 +84,7 @@ bool ColumnPipeline::CanClaim() const {
   // when that does: waking a worker for a single free slot would split its
   // batches.
   const int limit = nextTake_ + ringSize_;
-  return nextClaim_ + batch_ <= limit || plan_->lastColumn() < limit;
+  return nextClaim_ + kBatchColumns <= limit || plan_->lastColumn() < limit;
 }
 
 void ColumnPipeline::WorkerLoop() {
@@ -100,7 +101,7 @@ void ColumnPipeline::WorkerLoop() {
     const std::uint64_t generation = generation_;
     const int first = nextClaim_;
     const int count =
-        std::min({batch_, plan->lastColumn() - first + 1, nextTake_ + ringSize_ - first});
+        std::min({kBatchColumns, plan->lastColumn() - first + 1, nextTake_ + ringSize_ - first});
     nextClaim_ += count;
 
     lock.unlock();

@@ -56,10 +56,6 @@ class ColumnPipeline {
   /// must be the one after the last taken) and moves its counts into `out`.
   void Take(int column, std::vector<StoredCount>& out);
 
-  /// Worker threads running (0 if none could be started: Take then computes
-  /// the column itself).
-  int workers() const { return static_cast<int>(workers_.size()); }
-
  private:
   struct Slot {
     int column = -1;
@@ -73,9 +69,6 @@ class ColumnPipeline {
 
   const Kernel kernel_;
   const int threads_;
-  // Columns one worker claims at a time: its lanes then run on from one
-  // column into the next instead of idling at the bottom of each column.
-  const int batch_;
   // Columns computed ahead at most: bounds the memory to ringSize_ columns.
   const int ringSize_;
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -129,8 +130,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     // the others; SetPixel ignores them.
     for (int py = 0; py < key.rows; ++py) {
       const int count = counts[static_cast<std::size_t>(py)];
-      if (count >= 0 && count < static_cast<int>(table.size())) {
-        canvas.SetPixel(s.px, py, static_cast<PackedColor>(table[static_cast<std::size_t>(count)]));
+      if (const std::optional<PackedColor> color = ColorOfCount(table, key.maxRepeat, count)) {
+        canvas.SetPixel(s.px, py, *color);
       }
     }
     // The shared state ends the column as the plain scan leaves it.

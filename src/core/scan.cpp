@@ -1,5 +1,7 @@
 #include "core/scan.h"
 
+#include <optional>
+
 #include "core/kernels/escape.h"
 
 namespace zelvar {
@@ -26,11 +28,10 @@ void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& 
     s.ci = settings.imagStart;
     const int lastRow = settings.height - 1;
     for (s.py = 0; s.py <= lastRow; ++s.py) {
-      const int count = EscapeCount(exponent, s.cr, s.ci, settings.maxRepeat);
-      // Counts outside the table cannot occur with maxRepeat 255 or 511; a
-      // larger maxRepeat paints nothing for them instead of reading past it.
-      if (count != kNoEscape && count < static_cast<int>(table.size())) {
-        canvas.SetPixel(s.px, s.py, static_cast<PackedColor>(table[count]));
+      const int maxRepeat = settings.maxRepeat;
+      const int count = EscapeCount(exponent, s.cr, s.ci, maxRepeat);
+      if (const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, count)) {
+        canvas.SetPixel(s.px, s.py, *color);
       }
       // Positions advance by repeated addition, never imagStart + py * dy.
       s.ci = s.ci + s.dy;

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/color_file.h"
+#include "core/kernels/escape.h"
 
 namespace zelvar {
 namespace {
@@ -294,18 +296,87 @@ TEST_F(ColorTableTest, GreyRampFor255LeavesTheUpperSlots) {
   for (int i = 256; i <= 512; ++i) ASSERT_EQ(table_[i], kUntouched) << i;
 }
 
-TEST_F(ColorTableTest, AnyOtherMaxRepeatWritesNothing) {
-  RenderSettings s;
-  s.mono = true;
-  s.maxRepeat = 300;
-  ASSERT_TRUE(BuildColorTable(s, table_).ok());
-  s.mono = false;
-  s.colorFile = Write("empty.dat", "");
-  EXPECT_TRUE(BuildColorTable(s, table_).ok());  // opened, no field read
-  for (double slot : table_) ASSERT_EQ(slot, kUntouched);
+// A limit other than 511 and 255 writes no slot, only the field colours
+// it paints with; it needs all 256 fields as the others do.
+TEST_F(ColorTableTest, AnyOtherMaxRepeatWritesOnlyTheFieldColours) {
+  for (int max_repeat : {1, 256, 300, 512, 4096, 1048575}) {
+    SCOPED_TRACE(max_repeat);
+    RenderSettings s;
+    s.mono = true;
+    s.maxRepeat = max_repeat;
+    ASSERT_TRUE(BuildColorTable(s, table_).ok());
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(table_.fieldColors[k], PackColor(k, k, k)) << k;
+    s.mono = false;
+    s.colorFile = WriteCountingFile("count.dat", 256, "\n");
+    ASSERT_TRUE(BuildColorTable(s, table_).ok());
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(Rgb(table_.fieldColors[k]), Rgb(CountingColor(k))) << k;
+    for (double slot : table_) ASSERT_EQ(slot, kUntouched);
+  }
 
-  s.colorFile = dir_ + "/missing.dat";  // but it is still opened
+  RenderSettings s;
+  s.maxRepeat = 300;
+  s.colorFile = Write("empty.dat", "");
+  const auto before = table_.fieldColors;
+  EXPECT_EQ(BuildColorTable(s, table_).message(),
+            s.colorFile + ": only 0 colour fields, 256 needed");
+  EXPECT_EQ(table_.fieldColors, before);
+  s.colorFile = dir_ + "/missing.dat";
   EXPECT_EQ(BuildColorTable(s, table_).message(), s.colorFile + ": No such file or directory");
+  for (double slot : table_) ASSERT_EQ(slot, kUntouched);
+}
+
+// Every build also writes the field colours, which 511 and 255 do not use.
+TEST_F(ColorTableTest, EveryBuildWritesTheFieldColours) {
+  for (int max_repeat : {511, 255}) {
+    table_.fieldColors.fill(1);
+    RenderSettings grey;
+    grey.mono = true;
+    grey.maxRepeat = max_repeat;
+    ASSERT_TRUE(BuildColorTable(grey, table_).ok());
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(table_.fieldColors[k], PackColor(k, k, k)) << k;
+    const std::string path = WriteCountingFile("count.dat", 256, "\n");
+    ASSERT_TRUE(BuildColorTable(FileSettings(path, max_repeat), table_).ok());
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(Rgb(table_.fieldColors[k]), Rgb(CountingColor(k))) << k;
+  }
+}
+
+// The colour of a count: slot k for 511 and 255; for any other limit the
+// 511 mapping repeated every 512 counts; nothing for a point that stays.
+TEST(ColorOfCount, Table) {
+  ColorTable table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(1000 + i);
+  for (int k = 0; k < 256; ++k) table.fieldColors[k] = 5000 + k;
+  struct Case {
+    int maxRepeat, count;
+    std::optional<PackedColor> color;
+  };
+  const Case cases[] = {
+      {511, 0, 1000},
+      {511, 1, 1001},
+      {511, 511, 1511},
+      {255, 0, 1000},
+      {255, 255, 1255},
+      {511, kNoEscape, std::nullopt},
+      {4096, -1, std::nullopt},
+      {1, 0, 5000},
+      {1, 1, 5000},
+      {2, 2, 5001},
+      {256, 255, 5127},
+      {512, 510, 5255},
+      {512, 511, 5255},
+      {512, 512, 5000},
+      {4096, 513, 5000},
+      {4096, 514, 5001},
+      {4096, 1023, 5255},
+      {4096, 1024, 5000},
+      {4096, 4095, 5255},
+      {100000, 99999, 5000 + (99999 / 2) % 256},
+      {1048575, 1048575, 5255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColorOfCount(table, c.maxRepeat, c.count), c.color)
+        << "limit " << c.maxRepeat << ", count " << c.count;
+  }
 }
 
 // The fixture: quoted fields, blanks, empty fields (7, 9) and a field with

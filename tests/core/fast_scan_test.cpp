@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -26,10 +27,14 @@ namespace {
 
 constexpr PackedColor kBackground = 0xFFFFFF;
 
+// Every slot and every field colour different from all others.
 ColorTable DistinctTable() {
   ColorTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
     table[i] = static_cast<double>(i | (i << 12));
+  }
+  for (std::size_t k = 0; k < table.fieldColors.size(); ++k) {
+    table.fieldColors[k] = static_cast<PackedColor>((k << 4) | 0x800000);
   }
   return table;
 }
@@ -103,16 +108,12 @@ RenderSettings MakeSettings(const View& view, bool mirrored, int exponent, int m
   return s;
 }
 
-// EscapeCount of every point of a batch (column after column), saturated as
-// a kernel stores it.
+// EscapeCount of every point of a batch, column after column.
 std::vector<int> ReferenceCounts(int exponent, const std::vector<double>& cr,
                                  const std::vector<double>& ci, int maxRepeat) {
   std::vector<int> counts;
   for (double r : cr) {
-    for (double i : ci) {
-      const int count = EscapeCount(exponent, r, i, maxRepeat);
-      counts.push_back(count < kStoredCountMax ? count : kStoredCountMax);
-    }
+    for (double i : ci) counts.push_back(EscapeCount(exponent, r, i, maxRepeat));
   }
   return counts;
 }
@@ -242,6 +243,92 @@ TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
           }
         }
       }
+    }
+  }
+}
+
+// Counts far beyond 16 bits: at the neck of the set near C = -0.75 a point
+// at height y escapes after about pi / y repetitions, so these rows escape
+// after some 30000 to 130000 repetitions, or not within the limit.
+TEST(ColumnKernels, MatchEscapeCountForLongOrbits) {
+  const std::vector<double> cr = {-0.75, -0.75 + 1e-7, -0.7500003};
+  std::vector<double> ci;
+  for (double y = 2.4e-5; y < 1.1e-4; y = y * 1.3) ci.push_back(y);
+  for (int maxRepeat : {40000, 100000, 1048575}) {
+    const std::vector<int> expected = ReferenceCounts(2, cr, ci, maxRepeat);
+    EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 32767);
+    for (Kernel kernel : RunnableKernels()) {
+      SCOPED_TRACE(testing::Message() << "max=" << maxRepeat << " " << KernelName(kernel));
+      EXPECT_EQ(KernelCounts(kernel, 2, cr, ci, maxRepeat), expected);
+    }
+  }
+}
+
+// Any repetition limit: every kernel and thread count paints what the plain
+// scan paints, with counts beyond 16 bits and the colours of limits other
+// than 511 and 255.
+TEST(ScanPlaneFast, SameCanvasAsPlainScanForAnyLimit) {
+  struct LimitView {
+    View view;
+    Size size;
+  };
+  const LimitView views[] = {
+      {kViews[0], {23, 17}},  // default: counts up to 511 and beyond
+      {kViews[1], {19, 13}},  // whole: orbits that repeat
+      {{"neck", -0.7500004, -0.7499996, 2.5e-5, 1.2e-4}, {6, 9}},  // counts of 26000 to 130000
+  };
+  const ColorTable table = DistinctTable();
+  for (const LimitView& v : views) {
+    for (int maxRepeat : {1, 2, 255, 256, 511, 512, 4096, 100000}) {
+      const RenderSettings settings = MakeSettings(v.view, false, 2, maxRepeat, v.size);
+      Canvas expected = FilledCanvas(v.size.width, v.size.height);
+      ScanState plainState;
+      ScanPlane(settings, table, expected, plainState, nullptr);
+      for (Kernel kernel : RunnableKernels()) {
+        for (int threads : {1, 2, 3}) {
+          SCOPED_TRACE(testing::Message() << v.view.name << " max=" << maxRepeat << " "
+                                          << KernelName(kernel) << " threads=" << threads);
+          Canvas actual = FilledCanvas(v.size.width, v.size.height);
+          ScanState state;
+          ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
+          ASSERT_EQ(CanvasDifference(expected, actual), "");
+          ExpectSameState(plainState, state);
+        }
+      }
+    }
+  }
+}
+
+// The plain scan's colours: slot k for 511 and 255, field colour
+// (k / 2) mod 256 for every other limit, nothing where the point stays.
+TEST(ScanPlane, ColoursOfEveryLimit) {
+  const ColorTable table = DistinctTable();
+  // Rows from 2.5e-5 (about 125000 repetitions) to 4e-3 (about 800).
+  const View neck = {"neck", -0.7500004, -0.7499996, 2.5e-5, 4.025e-3};
+  for (int maxRepeat : {255, 511, 512, 4096, 100000}) {
+    const RenderSettings settings = MakeSettings(neck, false, 2, maxRepeat, {3, 40});
+    Canvas canvas = FilledCanvas(3, 40);
+    ScanState state;
+    ScanPlane(settings, table, canvas, state, nullptr);
+    int beyond511 = 0;
+    for (int x = 0; x < 3; ++x) {
+      double cr = settings.realStart;
+      for (int k = 0; k < x; ++k) cr = cr + state.dx;
+      double ci = settings.imagStart;
+      for (int y = 0; y < 40; ++y, ci = ci + state.dy) {
+        const int count = EscapeCount(2, cr, ci, maxRepeat);
+        PackedColor want = kBackground;
+        if (count != kNoEscape) {
+          want = maxRepeat == 511 || maxRepeat == 255
+                     ? static_cast<PackedColor>(table[static_cast<std::size_t>(count)])
+                     : table.fieldColors[static_cast<std::size_t>((count / 2) % 256)];
+        }
+        beyond511 += count > 511;
+        ASSERT_EQ(canvas.Pixel(x, y), want) << "max=" << maxRepeat << " at " << x << "," << y;
+      }
+    }
+    if (maxRepeat >= 4096) {
+      EXPECT_GT(beyond511, 0) << maxRepeat;
     }
   }
 }

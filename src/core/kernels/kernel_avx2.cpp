@@ -25,8 +25,11 @@ constexpr int kWidth = 4;
 using Vec = double __attribute__((vector_size(32)));
 using Scheduler = LaneScheduler<kVectors * kWidth>;
 
+// Runs every lane in step until some lane escapes, repeats or runs out of
+// evaluations, then retires just those lanes and blends their next pixels
+// into the registers.
 template <int N>
-ZELVAR_AVX2 void Run(const ColumnBatch& batch) {
+ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
   Scheduler lanes(batch);
   lanes.Start();
   const __m256d four = _mm256_set1_pd(4.0);
@@ -117,14 +120,8 @@ static_assert(kVectors == 3, "the escape test above combines three masks");
 
 }  // namespace
 
-ZELVAR_AVX2 void CountColumnsAvx2(const ColumnBatch& batch) {
-  switch (batch.exponent) {
-    case 2: Run<2>(batch); break;
-    case 3: Run<3>(batch); break;
-    case 4: Run<4>(batch); break;
-    case 6: Run<6>(batch); break;
-    default: CountColumnsPlain(batch); break;
-  }
+void CountColumnsAvx2(const ColumnBatch& batch) {
+  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRetiringEachPixel<N>(b); });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -41,13 +41,6 @@ ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<Vec>& orbit, Scheduler& lan
   _mm512_store_pd(lanes.savedZi + kWidth * v, orbit.zi);
 }
 
-// The lanes run in RunFrozen: it records each lane's first escape with a
-// masked minimum and lets finished lanes run on until several are finished,
-// then refills them all in one pass. That costs two more vector operations
-// per vector and step than leaving the hot loop at every escape, but far
-// fewer exits (each a mispredicted branch and scalar work per pixel), and
-// measures faster for every exponent.
-
 // Steps run between two looks at which lanes are finished (a look costs
 // about a third of an n = 2 step), and the finished lanes that make a look
 // hand out new pixels (each hand-out leaves the loop on a mispredicted
@@ -56,8 +49,14 @@ template <int N>
 constexpr int kStepsPerLook = N == 2 ? 4 : 2;  // the measured best
 constexpr int kRefillAt = 8;
 
+// Records each lane's first escape with a masked minimum and lets finished
+// lanes run on, their results ignored, until several are finished, then
+// refills them all in one pass. That costs two more vector operations per
+// vector and step than leaving the hot loop at every escape (as the AVX2
+// kernel does), but far fewer exits (each a mispredicted branch and scalar
+// work per pixel), and measures faster for every exponent.
 template <int N>
-ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
+ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   Scheduler lanes(batch);
   lanes.Start();
   const __m512d four = _mm512_set1_pd(4.0);
@@ -175,14 +174,8 @@ ZELVAR_AVX512 void RunFrozen(const ColumnBatch& batch) {
 
 }  // namespace
 
-ZELVAR_AVX512 void CountColumnsAvx512(const ColumnBatch& batch) {
-  switch (batch.exponent) {
-    case 2: RunFrozen<2>(batch); break;
-    case 3: RunFrozen<3>(batch); break;
-    case 4: RunFrozen<4>(batch); break;
-    case 6: RunFrozen<6>(batch); break;
-    default: CountColumnsPlain(batch); break;
-  }
+void CountColumnsAvx512(const ColumnBatch& batch) {
+  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRefillingInBatches<N>(b); });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -52,13 +52,6 @@ const char* KernelName(Kernel kernel) {
   return "?";
 }
 
-std::optional<Kernel> KernelFromName(std::string_view name) {
-  for (const KernelInfo& info : kKernels) {
-    if (name == info.name) return info.kernel;
-  }
-  return std::nullopt;
-}
-
 bool KernelRunnable(Kernel kernel) {
   switch (kernel) {
     case Kernel::kPlain:

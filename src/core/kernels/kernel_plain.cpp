@@ -10,8 +10,7 @@ void CountColumnsPlain(const ColumnBatch& batch) {
   for (int k = 0; k < batch.columns; ++k) {
     StoredCount* counts = batch.counts[k];
     for (int row = 0; row < batch.rows; ++row) {
-      const int count = EscapeCount(batch.exponent, batch.cr[k], batch.ci[row], batch.maxRepeat);
-      counts[row] = static_cast<StoredCount>(count < kStoredCountMax ? count : kStoredCountMax);
+      counts[row] = EscapeCount(batch.exponent, batch.cr[k], batch.ci[row], batch.maxRepeat);
     }
   }
 }

@@ -15,8 +15,10 @@ namespace {
 // processors without running out of floating-point registers.
 constexpr int kLanes = 6;
 
+// Runs every lane in step until some lane escapes, repeats or runs out of
+// evaluations, then retires just those lanes and gives them their next pixel.
 template <int N>
-void Run(const ColumnBatch& batch) {
+void RunRetiringEachPixel(const ColumnBatch& batch) {
   using Scheduler = LaneScheduler<kLanes>;
   Scheduler lanes(batch);
   lanes.Start();
@@ -85,13 +87,7 @@ void Run(const ColumnBatch& batch) {
 }  // namespace
 
 void CountColumnsScalar(const ColumnBatch& batch) {
-  switch (batch.exponent) {
-    case 2: Run<2>(batch); break;
-    case 3: Run<3>(batch); break;
-    case 4: Run<4>(batch); break;
-    case 6: Run<6>(batch); break;
-    default: CountColumnsPlain(batch); break;
-  }
+  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRetiringEachPixel<N>(b); });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -18,6 +18,21 @@ void CountColumnsAvx2(const ColumnBatch& batch);
 void CountColumnsAvx512(const ColumnBatch& batch);
 #endif
 
+// Calls run.template operator()<N>(batch) with the batch's exponent as the
+// compile-time N, so that each exponent gets a loop of its own; the plain
+// kernel counts any other exponent. `run` is a lambda with a template
+// parameter list, such as []<int N>(const ColumnBatch& b) { Run<N>(b); }.
+template <typename RunForExponent>
+void WithExponent(const ColumnBatch& batch, RunForExponent run) {
+  switch (batch.exponent) {
+    case 2: run.template operator()<2>(batch); return;
+    case 3: run.template operator()<3>(batch); return;
+    case 4: run.template operator()<4>(batch); return;
+    case 6: run.template operator()<6>(batch); return;
+    default: CountColumnsPlain(batch); return;
+  }
+}
+
 // The state of one lane, or of one vector of lanes: z and the two squares
 // of the escape test, which are bit for bit the next step's zr*zr and
 // zi*zi (the same operation on the same operands), so every formula starts

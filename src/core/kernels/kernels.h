@@ -7,11 +7,20 @@
 // iterate one row per lane, several vectors in flight, and hand a lane the
 // next pixel of the batch as soon as its pixel is finished, so that no lane
 // waits for the slowest pixel of a fixed group.
+//
+// How to read a kernel. CountColumns (kernel_dispatch.cpp) picks the
+// variant. kernel_plain.cpp calls EscapeCount (escape.cpp, the reference)
+// pixel by pixel. Each fast variant (kernel_scalar, kernel_avx2,
+// kernel_avx512) turns the exponent into a template argument with
+// WithExponent and holds only its loop: step every lane, test, look for
+// finished lanes, hand them new pixels. The arithmetic of a step is Step<N>
+// in kernel_steps.h, written once for scalars and vectors: the one place
+// whose operations must match EscapeCount's. Which pixel a lane works on,
+// when it is finished and where its count goes is LaneScheduler's
+// (lane_scheduler.h), shared by the fast variants.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 namespace zelvar {
@@ -28,9 +37,6 @@ enum class Kernel {
 /// "plain", "scalar", "avx2", "avx512" or "best".
 const char* KernelName(Kernel kernel);
 
-/// The kernel with that name, if any.
-std::optional<Kernel> KernelFromName(std::string_view name);
-
 /// Whether this machine (and this build) can run the kernel. kBest, kPlain
 /// and kScalar always can.
 bool KernelRunnable(Kernel kernel);
@@ -42,12 +48,9 @@ std::vector<Kernel> RunnableKernels();
 /// resolves to that; any other kernel is returned unchanged.
 Kernel ResolveKernel(Kernel kernel);
 
-/// Escape count of a pixel as a kernel stores it: 0 to 32767, or kNoEscape
-/// (-1). A count above 32767 (possible only with maxRepeat above it) is
-/// stored as 32767, which lies beyond every colour table and so paints
-/// nothing, exactly like the count itself.
-using StoredCount = std::int16_t;
-inline constexpr StoredCount kStoredCountMax = 32767;
+/// Escape count of a pixel as a kernel stores it: 0 to maxRepeat, or
+/// kNoEscape (-1). Wide enough for every count of every limit an int holds.
+using StoredCount = std::int32_t;
 
 /// A batch of columns that share their rows.
 struct ColumnBatch {
@@ -63,7 +66,7 @@ struct ColumnBatch {
 
 /// Fills every count of the batch with the given kernel (resolved with
 /// ResolveKernel). counts[k][row] equals EscapeCount(exponent, cr[k],
-/// ci[row], maxRepeat), saturated as StoredCount says.
+/// ci[row], maxRepeat).
 void CountColumns(Kernel kernel, const ColumnBatch& batch);
 
 }  // namespace zelvar

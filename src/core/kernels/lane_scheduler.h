@@ -3,14 +3,20 @@
 // A kernel runs L lanes in step: at every global step each active lane does
 // one evaluation of its own pixel. A lane's pixel is finished when it escapes
 // (its count is the number of steps since the lane took the pixel) or when it
-// has used its maxRepeat + 1 evaluations. The kernel runs steps without any
-// per-lane bookkeeping until some lane escapes or the step reaches limit(),
-// the earliest step at which some lane runs out of evaluations; then Retire
-// stores each finished pixel's count and gives its lane the next pixel of the
-// batch, column after column. A lane with no pixel left gets C = 0, which
-// keeps z at 0 forever, and is no longer watched. (A kernel may instead let
-// finished lanes run on and hand them out with Finish or, several at once,
-// with FinishAll; see end.)
+// has used its maxRepeat + 1 evaluations. Finished lanes get the next pixel
+// of the batch, column after column; a lane with no pixel left gets C = 0,
+// which keeps z at 0 forever, and is no longer watched.
+//
+// Kernels use one of two protocols:
+//   - retiring each pixel (scalar, AVX2): the kernel runs steps without any
+//     per-lane bookkeeping until some lane escapes or the step reaches
+//     limit(), the earliest step at which some lane runs out of
+//     evaluations; then Retire stores each finished pixel's count and loads
+//     the lane's next pixel into cr and ci;
+//   - refilling in batches (AVX-512): the kernel keeps each lane's end (its
+//     first escape, or the step after its last permitted evaluation) and
+//     lets finished lanes run on until several are finished; then FinishAll
+//     stores their counts and hands out their next pixels together.
 //
 // A pixel is also finished, with kNoEscape, as soon as its z repeats exactly.
 // The next z is a function of z and C alone, so once z equals an earlier z
@@ -63,6 +69,8 @@ class LaneScheduler {
  public:
   using Bits = std::uint64_t;
 
+  // ---- Both protocols.
+
   explicit LaneScheduler(const ColumnBatch& batch)
       : batch_(batch), lastStep_(batch.maxRepeat > 0 ? batch.maxRepeat : 0) {
     if (batch.rows <= 0) nextColumn_ = batch.columns;  // nothing to do
@@ -80,6 +88,22 @@ class LaneScheduler {
   /// The lanes that work on a pixel. An idle lane's z stays 0, which its
   /// saved point also is: a cycle test must ignore idle lanes.
   Bits active() const { return active_; }
+
+  /// True once every pixel of the batch has been handed to a lane.
+  bool Draining() const { return nextColumn_ >= batch_.columns; }
+
+  /// Each lane's C, for the kernel to read after Start, Retire, Finish and
+  /// a FinishAll that returns row -1. Written only by the scheduler.
+  alignas(64) double cr[L];
+  alignas(64) double ci[L];
+  /// A point of each lane's current orbit for the cycle test: written by
+  /// the kernel at every save step (and set to 0 by a kernel that refills
+  /// lanes itself after FinishAll); the scheduler sets it to z0 = 0 whenever
+  /// it loads a pixel into a lane.
+  alignas(64) double savedZr[L];
+  alignas(64) double savedZi[L];
+
+  // ---- Retiring each pixel.
 
   /// A step at or before the one at which the oldest lane does its last
   /// evaluation. It is brought up to date only when the scan reaches it, not
@@ -104,9 +128,22 @@ class LaneScheduler {
   /// and ci[lane] (0 when none is left). Call EndRetire after the last
   /// lane of a step.
   void Retire(int lane, std::int64_t step, bool escaped) {
-    *slot_[lane] = escaped ? Saturate(step - start_[lane]) : static_cast<StoredCount>(kNoEscape);
+    *slot_[lane] = escaped ? static_cast<StoredCount>(step - start_[lane]) : kNoEscape;
     Load(lane, step + 1);
   }
+
+  /// After the lanes of step `step` are retired.
+  void EndRetire(std::int64_t step) {
+    if (step == limit_) UpdateLimit();
+  }
+
+  // ---- Refilling in batches.
+
+  /// The step just after each lane's last permitted evaluation, as a double
+  /// (exact: steps stay far below 2^53); +infinity for an idle lane. Written
+  /// by the scheduler with cr and ci; the kernel keeps its own copy, in
+  /// which it records the lane's first escape.
+  alignas(64) double end[L];
 
   /// For a kernel that lets finished lanes run on, their results ignored,
   /// until several are finished: the lane's pixel ended at step `endStep`,
@@ -160,40 +197,17 @@ class LaneScheduler {
     return refill;
   }
 
-  /// The imaginary parts of the batch's rows.
+  /// The imaginary parts of the batch's rows, for Refill::row.
   const double* rowsCi() const { return batch_.ci; }
-
-  /// True once every pixel of the batch has been handed to a lane.
-  bool Draining() const { return nextColumn_ >= batch_.columns; }
-
-  /// After the lanes of step `step` are retired.
-  void EndRetire(std::int64_t step) {
-    if (step == limit_) UpdateLimit();
-  }
-
-  /// Real and imaginary part of each lane's C, for the kernel to read.
-  alignas(64) double cr[L];
-  alignas(64) double ci[L];
-  /// The step just after each lane's last permitted evaluation, as a double
-  /// (exact: steps stay far below 2^53); +infinity for an idle lane.
-  alignas(64) double end[L];
-  /// A point of each lane's current orbit for the cycle test, kept by the
-  /// kernel; Load sets it to z0 = 0.
-  alignas(64) double savedZr[L];
-  alignas(64) double savedZi[L];
 
  private:
   static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max();
-
-  static StoredCount Saturate(std::int64_t count) {
-    return static_cast<StoredCount>(count < kStoredCountMax ? count : kStoredCountMax);
-  }
 
   // Stores the count of the lane's pixel, which ended at `endStep`: its
   // first escape, or the step after its last permitted evaluation.
   void StoreEnd(int lane, std::int64_t endStep) {
     const std::int64_t count = endStep - start_[lane];
-    *slot_[lane] = count <= lastStep_ ? Saturate(count) : static_cast<StoredCount>(kNoEscape);
+    *slot_[lane] = count <= lastStep_ ? static_cast<StoredCount>(count) : kNoEscape;
   }
 
   // The lane takes the next pixel of the batch, first evaluated at `step`,
