@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=${BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
+# Only the window: no tests or benchmarks to configure or compile.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF
+cmake --build "$build" --target zelvar
 program=$(realpath "$build/src/zelvar")
 
 work=${ZELVAR_WORKDIR:-$HOME/Zelvar}

@@ -2,44 +2,21 @@
 
 #include <algorithm>
 #include <ctime>
-#include <optional>
-#include <string_view>
 #include <utility>
 
-#include "cli/strict_number.h"
-
 namespace zelvar::cli {
-namespace {
 
-constexpr std::string_view kCaptionPrefix = "Zelvar ";
-
-// The percentage of a progress caption ("Zelvar  42% ..." -> 42); nothing
-// when the caption has another form.
-std::optional<long long> CaptionPercentage(std::string_view caption) {
-  if (caption.substr(0, kCaptionPrefix.size()) != kCaptionPrefix) return std::nullopt;
-  caption.remove_prefix(kCaptionPrefix.size());
-  const std::size_t percent = caption.find('%');
-  if (percent == std::string_view::npos) return std::nullopt;
-  std::string_view number = caption.substr(0, percent);
-  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
-  return StrictInteger(number);
-}
-
-}  // namespace
-
-std::string ProgressLine(const std::string& caption) {
-  std::string_view tail = caption;
-  if (tail.substr(0, kCaptionPrefix.size()) == kCaptionPrefix)
-    tail.remove_prefix(kCaptionPrefix.size());
-  // A percentage outside 0..100 (it cannot happen on the command line, where
-  // nothing changes the width mid-run) only fills the bar to its ends.
-  const long long percentage = std::clamp(CaptionPercentage(caption).value_or(0), 0LL, 100LL);
+std::string ProgressLine(const Progress& progress) {
+  // Outside 0..100 (a width changed in the middle of a run; never on the
+  // command line) the bar only fills to its ends.
+  const double percentage = std::clamp(progress.percentage, 0.0, 100.0);
   const int filled = static_cast<int>(percentage * kBarWidth / 100);
+  const std::string caption = ProgressCaption(progress.percentage, progress.elapsed);
   std::string line = "\r[";
   line.append(static_cast<std::size_t>(filled), '#');
   line.append(static_cast<std::size_t>(kBarWidth - filled), ' ');
   line += "] ";
-  line += tail;
+  line += caption.substr(caption.find(' ') + 1);
   return line;
 }
 
@@ -57,15 +34,16 @@ double LocalTimeOfDay() {
 }
 
 TerminalHost::TerminalHost(std::ostream* progress, Clock clock)
-    : progress_(progress), clock_(std::move(clock)) {}
+    : stream_(progress), clock_(std::move(clock)) {}
 
-void TerminalHost::SetCaption(const std::string& text) {
-  caption_ = text;
-  captionPending_ = true;
+void TerminalHost::ShowProgress(const Progress& progress) {
+  progress_ = progress;
+  anyProgress_ = true;
+  progressPending_ = true;
 }
 
 bool TerminalHost::ProcessEvents() {
-  if (progress_ == nullptr || !captionPending_) return true;
+  if (stream_ == nullptr || !progressPending_) return true;
   const auto now = clock_();
   if (!drawnOnce_ || now - lastDraw_ >= kRedrawInterval) {
     lastDraw_ = now;
@@ -79,19 +57,19 @@ double TerminalHost::TimeOfDay() {
 }
 
 void TerminalHost::Finish() {
-  if (progress_ == nullptr || caption_.empty()) return;
-  if (captionPending_) Draw();
-  *progress_ << '\n' << std::flush;
+  if (stream_ == nullptr || !anyProgress_) return;
+  if (progressPending_) Draw();
+  *stream_ << '\n' << std::flush;
 }
 
 void TerminalHost::Draw() {
-  std::string line = ProgressLine(caption_);
+  std::string line = ProgressLine(progress_);
   // A shorter line than the last one must blank the old line's tail.
   const std::size_t length = line.size();
   if (length < lastLength_) line.append(lastLength_ - length, ' ');
   lastLength_ = std::max(lastLength_, length);
-  *progress_ << line << std::flush;
-  captionPending_ = false;
+  *stream_ << line << std::flush;
+  progressPending_ = false;
   drawnOnce_ = true;
   ++redraws_;
 }

@@ -1,6 +1,6 @@
 // TerminalHost: the render run's platform for zelvar-render. There is no
-// window: the client size and canvas updates are ignored, the progress
-// caption becomes a one-line progress bar on a terminal, and the run goes on
+// window: the client size, caption and canvas updates are ignored, the
+// progress becomes a one-line progress bar on a terminal, and the run goes on
 // until its last column.
 #pragma once
 
@@ -24,10 +24,11 @@ class TerminalHost : public RenderHost {
   /// none. clock: the time source of the redraw throttle (tests pass a fake).
   explicit TerminalHost(std::ostream* progress, Clock clock = std::chrono::steady_clock::now);
 
-  /// Remembers the caption; it is drawn by the next ProcessEvents that the
+  void SetCaption(const std::string&) override {}
+  /// Remembers the progress; it is drawn by the next ProcessEvents that the
   /// throttle allows, so a run of many narrow columns does not flood the
   /// terminal.
-  void SetCaption(const std::string& text) override;
+  void ShowProgress(const Progress& progress) override;
   void SetClientSize(int, int) override {}
   void CanvasChanged(int, int, int, int) override {}
   /// Redraws the progress line when it changed and at least kRedrawInterval
@@ -38,8 +39,8 @@ class TerminalHost : public RenderHost {
   double TimeOfDay() override;
   void Beep() override {}
 
-  /// Draws the last caption (so the line ends at its final percentage) and
-  /// ends the line. Does nothing when no caption was ever set.
+  /// Draws the last progress (so the line ends at its final percentage) and
+  /// ends the line. Does nothing when no progress was ever shown.
   void Finish();
 
   /// The number of times the progress line has been drawn.
@@ -48,20 +49,21 @@ class TerminalHost : public RenderHost {
  private:
   void Draw();
 
-  std::ostream* progress_;
+  std::ostream* stream_;
   Clock clock_;
-  std::string caption_;
-  bool captionPending_ = false;
+  Progress progress_{};
+  bool anyProgress_ = false;
+  bool progressPending_ = false;
   bool drawnOnce_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
   std::size_t lastLength_ = 0;
   int redraws_ = 0;
 };
 
-/// The progress line for a caption such as "Zelvar  42% 0:00:03": a carriage
-/// return, a bar of kBarWidth cells filled to the percentage, and the
-/// caption's percentage and elapsed time: "\r[########        ]  42% 0:00:03".
-std::string ProgressLine(const std::string& caption);
+/// The progress line: a carriage return, a bar of kBarWidth cells filled to
+/// the percentage (clamped to 0..100), and the percentage and elapsed time as
+/// the window's caption shows them: "\r[########        ]  42% 0:00:03".
+std::string ProgressLine(const Progress& progress);
 
 /// Cells of the progress bar.
 inline constexpr int kBarWidth = 40;

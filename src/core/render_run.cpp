@@ -49,7 +49,7 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
     const double percentage =
         width > 1 ? std::floor(100.0 * px / (width - 1)) : 100.0;  // one column: done
     host.CanvasChanged(px, 0, 1, program.canvas.height());
-    host.SetCaption(ProgressCaption(percentage, host.TimeOfDay() - program.startTime));
+    host.ShowProgress({percentage, host.TimeOfDay() - program.startTime});
     if (!host.ProcessEvents()) ending = true;
     return !ending;
   };

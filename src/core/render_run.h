@@ -15,11 +15,31 @@
 
 namespace zelvar {
 
+/// "Zelvar " + the percentage right-aligned in three characters + "% " +
+/// ElapsedText(elapsed).
+std::string ProgressCaption(double percentage, double elapsed);
+
+/// A run's progress, reported after every column.
+struct Progress {
+  /// Columns done, as a whole percentage of the picture's width (rounded
+  /// down; outside 0..100 when the width changes in the middle of a run).
+  double percentage = 0;
+  /// Time since the run began, as a fraction of a day; negative when the
+  /// run crossed midnight.
+  double elapsed = 0;
+};
+
 class RenderHost {
  public:
   virtual ~RenderHost() = default;
   /// Writes the main window's caption.
   virtual void SetCaption(const std::string& text) = 0;
+  /// The progress after a column. The default writes it as the caption,
+  /// ProgressCaption(percentage, elapsed); a host without a caption shows the
+  /// numbers its own way.
+  virtual void ShowProgress(const Progress& progress) {
+    SetCaption(ProgressCaption(progress.percentage, progress.elapsed));
+  }
   /// Sizes the main window so that its client area is width x height pixels.
   virtual void SetClientSize(int width, int height) = 0;
   /// The canvas changed inside this rectangle; show it no later than the next
@@ -71,10 +91,6 @@ struct RunResult {
 /// a failure (colour data file, canvas memory) or when the host reports the
 /// program ending.
 RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options = {});
-
-/// "Zelvar " + the percentage right-aligned in three characters + "% " +
-/// ElapsedText(elapsed).
-std::string ProgressCaption(double percentage, double elapsed);
 
 /// A fraction of a day as "H:MM:SS" (24-hour, seconds rounded down); a
 /// negative value, as after midnight, as "-H:MM:SS".

@@ -10,7 +10,7 @@ namespace zelvar::ui {
 namespace {
 
 // The family every window asks for, and the installed font that stands in
-// for it: a proportional Gothic face with Japanese glyphs, like the original.
+// for it: a proportional Gothic face with Japanese glyphs.
 constexpr char kProgramFamily[] = "MS PGothic";
 constexpr char kStandIn[] = "IPAPGothic";
 

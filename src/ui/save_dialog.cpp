@@ -63,12 +63,6 @@ QString CannotEnter(const QString& path) {
 
 }  // namespace
 
-bool EndOnUserClose(int reason) {
-  // The user's title bar and the task manager are the closes that once ended
-  // the program. Here the caller treats them as Cancel and goes on.
-  return reason == kClosedByUser || reason == kClosedByTaskManager;
-}
-
 SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
   setObjectName("frmOpenSave");
   // A fixed dialog frame with a close box and no minimise or maximise box.
@@ -272,7 +266,7 @@ void SaveDialog::openDirectoryItem(QTreeWidgetItem* item) {
 void SaveDialog::fileDoubleClicked(const QString& name) {
   // The list's path ends in a separator only at the root of a drive.
   savePath_ = filePath_.endsWith('/') ? filePath_ + name : filePath_ + '/' + name;
-  if (saveTo(savePath_)) closeWithReason(kClosedByProgram, QDialog::Accepted);
+  if (saveTo(savePath_)) finish(QDialog::Accepted);
 }
 
 void SaveDialog::buttonClicked(int index) {
@@ -289,7 +283,7 @@ void SaveDialog::buttonClicked(int index) {
     }
     if (!saveTo(name)) return;
   }
-  closeWithReason(kClosedByProgram, index == 0 ? QDialog::Accepted : QDialog::Rejected);
+  finish(index == 0 ? QDialog::Accepted : QDialog::Rejected);
 }
 
 bool SaveDialog::saveTo(const QString& path) {
@@ -299,8 +293,7 @@ bool SaveDialog::saveTo(const QString& path) {
   return false;
 }
 
-void SaveDialog::closeWithReason(int reason, int result) {
-  EndOnUserClose(reason);
+void SaveDialog::finish(int result) {
   closing_ = true;
   done(result);
 }
@@ -316,9 +309,8 @@ void SaveDialog::reject() {
 void SaveDialog::closeEvent(QCloseEvent* event) {
   event->accept();
   if (closing_) return;
-  // The close box once ended the whole program; now it only closes the
-  // dialog, saving nothing, as Cancel does.
-  EndOnUserClose(kClosedByUser);
+  // The close box only closes the dialog, saving nothing, as Cancel does:
+  // ending the program here would lose the picture.
   closing_ = true;
   done(QDialog::Rejected);
 }

@@ -28,20 +28,6 @@ class Canvas;
 
 namespace zelvar::ui {
 
-/// Why a window closes, as its close handler receives it.
-enum CloseReason {
-  kClosedByUser = 0,         ///< close box, system menu, Alt+F4
-  kClosedByProgram = 1,      ///< OK, Cancel, Esc, a double-clicked file
-  kClosedBySystem = 2,       ///< shutdown or log-off
-  kClosedByTaskManager = 3,  ///< killed from the task manager
-};
-
-/// The save dialog's close handler. Returns true when the close came from
-/// the user's title bar or the task manager (reason 0 or 3; any other value
-/// counts as 1). Such a close does not end the program: the dialog then
-/// closes as Cancel does, saving nothing, and the program goes on.
-bool EndOnUserClose(int reason);
-
 class SaveDialog : public QDialog {
   Q_OBJECT
 
@@ -63,7 +49,7 @@ class SaveDialog : public QDialog {
   void reject() override;
 
  protected:
-  /// The title bar's close box: handed to EndOnUserClose, then as Cancel.
+  /// The title bar's close box: as Cancel, saving nothing; the program goes on.
   void closeEvent(QCloseEvent* event) override;
   /// Enter in the directory list opens the selected directory.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,7 +80,7 @@ class SaveDialog : public QDialog {
   /// reason) and returns false.
   bool saveTo(const QString& path);
   /// Passes the reason to the close handler and closes the dialog.
-  void closeWithReason(int reason, int result);
+  void finish(int result);
   void showFailure(const QString& message);
 
   const Canvas& canvas_;

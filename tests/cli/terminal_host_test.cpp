@@ -34,21 +34,21 @@ TEST(ProgressLine, FillsTheBarToThePercentage) {
   for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{50, 20}, Case{99, 39},
                        Case{100, 40}}) {
     const std::string caption = ProgressCaption(c.percentage, 3.0 / 86400);
-    const std::string line = ProgressLine(caption);
+    const std::string line = ProgressLine({c.percentage, 3.0 / 86400});
     EXPECT_EQ(line, "\r[" + std::string(c.filled, '#') + std::string(kBarWidth - c.filled, ' ') +
                         "] " + caption.substr(7))
         << caption;
   }
-  EXPECT_EQ(ProgressLine(ProgressCaption(7, 3725.0 / 86400)),
+  EXPECT_EQ(ProgressLine({7, 3725.0 / 86400}),
             "\r[##" + std::string(kBarWidth - 2, ' ') + "]   7% 1:02:05");
 }
 
 TEST(ProgressLine, ClampsPercentagesOutsideTheBar) {
-  // A caption that cannot be read gives an empty bar, one beyond 100 a full one.
-  EXPECT_EQ(ProgressLine("Zelvar 250% 0:00:01"),
+  // Below 0 gives an empty bar, beyond 100 a full one.
+  EXPECT_EQ(ProgressLine({250, 1.0 / 86400}),
             "\r[" + std::string(kBarWidth, '#') + "] 250% 0:00:01");
-  EXPECT_EQ(ProgressLine("something else"),
-            "\r[" + std::string(kBarWidth, ' ') + "] something else");
+  EXPECT_EQ(ProgressLine({-5, 1.0 / 86400}),
+            "\r[" + std::string(kBarWidth, ' ') + "]  -5% 0:00:01");
 }
 
 TEST(TerminalHost, RedrawsAtMostEveryIntervalNotEveryColumn) {
@@ -61,7 +61,7 @@ TEST(TerminalHost, RedrawsAtMostEveryIntervalNotEveryColumn) {
 
   // 1000 columns in 1 second: one draw at once, then one per 100 ms.
   for (int px = 0; px < 1000; ++px) {
-    host.SetCaption(ProgressCaption(px / 10, 0));
+    host.ShowProgress({static_cast<double>(px / 10), 0});
     EXPECT_TRUE(host.ProcessEvents());
     clock.now += milliseconds(1);
   }
@@ -71,7 +71,7 @@ TEST(TerminalHost, RedrawsAtMostEveryIntervalNotEveryColumn) {
   EXPECT_EQ(Count(out.str(), '\n'), 0);
 
   // The final state is drawn even though the throttle would hold it back.
-  host.SetCaption(ProgressCaption(100, 1.0 / 86400));
+  host.ShowProgress({100, 1.0 / 86400});
   host.Finish();
   const std::string text = out.str();
   const std::string lastLine = text.substr(text.rfind('\r'));
@@ -82,9 +82,9 @@ TEST(TerminalHost, DrawsTheFirstCaptionAtOnce) {
   std::ostringstream out;
   FakeClock clock;
   TerminalHost host(&out, clock.fn());
-  host.SetCaption(ProgressCaption(0, 0));
+  host.ShowProgress({0, 0});
   host.ProcessEvents();
-  EXPECT_EQ(out.str(), ProgressLine(ProgressCaption(0, 0)));
+  EXPECT_EQ(out.str(), ProgressLine({0, 0}));
   // Unchanged caption, time passing: nothing new is written.
   clock.now += milliseconds(500);
   host.ProcessEvents();
@@ -95,28 +95,28 @@ TEST(TerminalHost, FinishWithoutRedrawingAnUnchangedLine) {
   std::ostringstream out;
   FakeClock clock;
   TerminalHost host(&out, clock.fn());
-  host.SetCaption(ProgressCaption(100, 0));
+  host.ShowProgress({100, 0});
   host.ProcessEvents();
   host.Finish();
-  EXPECT_EQ(out.str(), ProgressLine(ProgressCaption(100, 0)) + "\n");
+  EXPECT_EQ(out.str(), ProgressLine({100, 0}) + "\n");
 }
 
 TEST(TerminalHost, BlanksTheTailOfALongerEarlierLine) {
   std::ostringstream out;
   FakeClock clock;
   TerminalHost host(&out, clock.fn());
-  host.SetCaption("Zelvar  50% 10:00:00");
+  host.ShowProgress({50, 10.0 / 24});
   host.ProcessEvents();
   clock.now += milliseconds(100);
-  host.SetCaption("Zelvar  51% 0:00:00");
+  host.ShowProgress({51, 0});
   host.ProcessEvents();
   const std::string text = out.str();
-  EXPECT_EQ(text.substr(text.rfind('\r')), ProgressLine("Zelvar  51% 0:00:00") + " ");
+  EXPECT_EQ(text.substr(text.rfind('\r')), ProgressLine({51, 0}) + " ");
 }
 
 TEST(TerminalHost, WithoutAStreamShowsNothingAndKeepsRunning) {
   TerminalHost host(nullptr);
-  host.SetCaption(ProgressCaption(50, 0));
+  host.ShowProgress({50, 0});
   EXPECT_TRUE(host.ProcessEvents());
   host.Finish();
   EXPECT_EQ(host.redraws(), 0);

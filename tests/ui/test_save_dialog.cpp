@@ -338,22 +338,6 @@ class SaveDialogTest : public QObject {
     QCOMPARE(Canonical(QDir::currentPath()), root_ + "/pics");
   }
 
-  void closeReasons_data() {
-    QTest::addColumn<int>("reason");
-    QTest::addColumn<bool>("userClose");
-    QTest::newRow("title bar") << 0 << true;
-    QTest::newRow("program") << 1 << false;
-    QTest::newRow("shutdown") << 2 << false;
-    QTest::newRow("task manager") << 3 << true;
-    QTest::newRow("unknown") << 7 << false;
-  }
-
-  void closeReasons() {
-    QFETCH(int, reason);
-    QFETCH(bool, userClose);
-    QCOMPARE(zelvar::ui::EndOnUserClose(reason), userClose);
-  }
-
  private:
   void Run(std::function<void(QDialog*)> step) {
     auto ran = DriveDialog("frmOpenSave", std::move(step));
