@@ -1,0 +1,126 @@
+#include "core/band_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "canvas/canvas.h"
+#include "core/column_pipeline.h"
+#include "core/kernels/escape.h"
+#include "core/scan.h"
+
+namespace zelvar {
+namespace {
+
+void PaintPixel(std::uint8_t* row, int x, PackedColor color) {
+  std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+  p[0] = static_cast<std::uint8_t>(BlueOf(color));
+  p[1] = static_cast<std::uint8_t>(GreenOf(color));
+  p[2] = static_cast<std::uint8_t>(RedOf(color));
+}
+
+void FillBackground(std::uint8_t* pixels, std::size_t stride, int width, int rows,
+                    PackedColor color) {
+  if (rows <= 0) return;
+  std::memset(pixels, 0, stride);
+  for (int x = 0; x < width; ++x) PaintPixel(pixels, x, color);
+  for (int y = 1; y < rows; ++y) {
+    std::memcpy(pixels + static_cast<std::size_t>(y) * stride, pixels, stride);
+  }
+}
+
+}  // namespace
+
+int BandRows(int width, int height, std::size_t budgetBytes) {
+  const std::size_t rows = budgetBytes / CanvasStride(std::max(width, 1));
+  return static_cast<int>(
+      std::clamp<std::size_t>(rows, 1, static_cast<std::size_t>(std::max(height, 1))));
+}
+
+BandScanner::BandScanner(const RenderSettings& settings, const ColorTable& table,
+                         const BandScanOptions& options)
+    : settings_(settings), table_(table), options_(options), stride_(CanvasStride(settings.width)) {
+  // The whole scan's own start gives the steps, the first column's real
+  // part and the exponent.
+  ScanState start;
+  exponent_ = BeginScan(settings_, start);
+  rowStep_ = start.dy;
+  columnReal_.resize(static_cast<std::size_t>(std::max(settings_.width, 0)));
+  double cr = start.cr;
+  for (double& value : columnReal_) {
+    value = cr;
+    cr = cr + start.dx;
+  }
+  reachedRow_ = 0;
+  reachedImag_ = settings_.imagStart;
+}
+
+BandScanner::~BandScanner() = default;
+
+double BandScanner::RowPosition(int row) {
+  if (row < reachedRow_) {
+    reachedRow_ = 0;
+    reachedImag_ = settings_.imagStart;
+  }
+  for (; reachedRow_ < row; ++reachedRow_) reachedImag_ = reachedImag_ + rowStep_;
+  return reachedImag_;
+}
+
+void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
+  const int width = settings_.width;
+  FillBackground(pixels, stride_, width, rows, EffectiveBackground(settings_));
+  if (exponent_ == 0 || rows <= 0) return;
+
+  // The band's imaginary parts, and the one after its last row (which the
+  // next band starts from).
+  std::vector<double> ci(static_cast<std::size_t>(rows) + 1);
+  ci[0] = RowPosition(firstRow);
+  for (std::size_t y = 1; y < ci.size(); ++y) ci[y] = ci[y - 1] + rowStep_;
+  reachedRow_ = firstRow + rows;
+  reachedImag_ = ci.back();
+
+  const int maxRepeat = settings_.maxRepeat;
+  auto paintColumn = [&](int x, const StoredCount* counts) {
+    for (int y = 0; y < rows; ++y) {
+      if (const std::optional<PackedColor> color = ColorOfCount(table_, maxRepeat, counts[y])) {
+        PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x, *color);
+      }
+    }
+  };
+
+  if (!options_.fast) {
+    counts_.resize(static_cast<std::size_t>(rows));
+    for (int x = 0; x < width; ++x) {
+      const double cr = columnReal_[static_cast<std::size_t>(x)];
+      for (int y = 0; y < rows; ++y) {
+        counts_[static_cast<std::size_t>(y)] =
+            EscapeCount(exponent_, cr, ci[static_cast<std::size_t>(y)], maxRepeat);
+      }
+      paintColumn(x, counts_.data());
+    }
+    return;
+  }
+
+  if (!pipeline_) {
+    kernel_ = ResolveKernel(options_.kernel);
+    int threads = options_.threads;
+    if (threads <= 0) {
+      threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    pipeline_ = std::make_unique<ColumnPipeline>(kernel_, threads);
+  }
+  auto plan = std::make_shared<ColumnPlan>();
+  plan->exponent = exponent_;
+  plan->maxRepeat = maxRepeat;
+  plan->firstColumn = 0;
+  plan->cr = columnReal_;
+  plan->ci = std::move(ci);
+  pipeline_->Start(plan);
+  for (int x = 0; x < width; ++x) {
+    pipeline_->Take(x, counts_);
+    paintColumn(x, counts_.data());
+  }
+}
+
+}  // namespace zelvar

@@ -1,0 +1,65 @@
+#include "core/zoom_sequence.h"
+
+#include <cstdio>
+
+namespace zelvar {
+
+double FrameScale(double factor, int frame) {
+  double scale = 1.0;
+  for (int k = 0; k < frame; ++k) scale = scale * factor;
+  return scale;
+}
+
+RenderSettings FrameSettings(const ZoomSequence& sequence, int frame) {
+  const double scale = FrameScale(sequence.factor, frame);
+  RenderSettings s = sequence.start;
+  const RenderSettings& first = sequence.start;
+  s.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
+  s.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
+  s.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
+  s.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
+  return s;
+}
+
+Status ParseFrameName(const std::string& text, FrameNamePattern* pattern) {
+  FrameNamePattern result;
+  int conversions = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string& out = conversions == 0 ? result.prefix : result.suffix;
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < text.size() &&
+           (text[j] == '0' || text[j] == '-' || text[j] == '+' || text[j] == ' ')) {
+      ++j;
+    }
+    const std::size_t widthStart = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j - widthStart > 2 || j >= text.size() || (text[j] != 'd' && text[j] != 'i')) {
+      return Status::Error("has a % that is not a frame number");
+    }
+    result.conversion = text.substr(i, j + 1 - i);
+    ++conversions;
+    i = j;
+  }
+  if (conversions != 1) return Status::Error("needs exactly one frame number such as %05d");
+  *pattern = std::move(result);
+  return Status::Ok();
+}
+
+std::string FrameName(const FrameNamePattern& pattern, int frame) {
+  // The conversion is one checked "%[flags][width]d": at most 99 characters
+  // wide, plus an int's sign and digits.
+  char number[128];
+  std::snprintf(number, sizeof number, pattern.conversion.c_str(), frame);
+  return pattern.prefix + number + pattern.suffix;
+}
+
+}  // namespace zelvar

@@ -1,0 +1,104 @@
+// Zoom sequence views and frame names.
+#include "core/zoom_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace zelvar {
+namespace {
+
+ZoomSequence Sequence(double factor) {
+  ZoomSequence sequence;
+  sequence.start.realStart = -2;
+  sequence.start.realEnd = 2;
+  sequence.start.imagStart = 1.5;  // mirrored: row 0 at the top
+  sequence.start.imagEnd = -1.5;
+  sequence.start.exponent = 3;
+  sequence.start.maxRepeat = 1000;
+  sequence.start.width = 320;
+  sequence.start.height = 240;
+  sequence.pointReal = 0.25;
+  sequence.pointImag = -0.5;
+  sequence.frames = 10;
+  sequence.factor = factor;
+  return sequence;
+}
+
+TEST(ZoomSequence, FrameZeroIsTheStartingView) {
+  const ZoomSequence sequence = Sequence(0.8);
+  EXPECT_EQ(FrameSettings(sequence, 0), sequence.start);
+}
+
+// With a factor of one half every value is exact: frame 3 is an eighth of
+// the size, and the point lies at the same fraction of the width and height.
+TEST(ZoomSequence, FramesShrinkAboutThePoint) {
+  const ZoomSequence sequence = Sequence(0.5);
+  RenderSettings expected = sequence.start;
+  expected.realStart = 0.25 - 2.25 / 8;
+  expected.realEnd = 0.25 + 1.75 / 8;
+  expected.imagStart = -0.5 + 2.0 / 8;
+  expected.imagEnd = -0.5 - 1.0 / 8;
+  EXPECT_EQ(FrameSettings(sequence, 3), expected);
+  // A factor above one zooms out.
+  EXPECT_EQ(FrameSettings(Sequence(2), 1).realEnd, 0.25 + 1.75 * 2);
+}
+
+// The scale is a chain of rounded products, the same on every machine and
+// for every frame whether or not the frames before it were computed.
+TEST(ZoomSequence, ScaleIsRepeatedMultiplication) {
+  double scale = 1;
+  for (int k = 1; k <= 1000; ++k) {
+    scale = scale * 0.99;
+    if (k % 250 == 0) {
+      EXPECT_EQ(FrameScale(0.99, k), scale) << k;
+    }
+  }
+  const ZoomSequence sequence = Sequence(0.99);
+  EXPECT_EQ(FrameSettings(sequence, 1000).realEnd, 0.25 + 1.75 * scale);
+  EXPECT_EQ(FrameSettings(sequence, 1000).imagStart, -0.5 + 2.0 * scale);
+}
+
+TEST(FrameName, NumbersEachFrame) {
+  struct Case {
+    const char* text;
+    int frame;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"frame%05d.png", 42, "frame00042.png"},
+      {"%d.png", 7, "7.png"},
+      {"out/zoom-%i", 123456, "out/zoom-123456"},
+      {"100%%/f%3d.png", 5, "100%/f  5.png"},
+      {"%-4d|.png", 12, "12  |.png"},
+  };
+  for (const Case& c : cases) {
+    FrameNamePattern pattern;
+    ASSERT_TRUE(ParseFrameName(c.text, &pattern).ok()) << c.text;
+    EXPECT_EQ(FrameName(pattern, c.frame), c.name) << c.text;
+  }
+}
+
+TEST(FrameName, RefusesNamesWithoutExactlyOneFrameNumber) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const char* kNone = "needs exactly one frame number such as %05d";
+  const char* kOther = "has a % that is not a frame number";
+  const Case cases[] = {
+      {"frame.png", kNone},  {"100%%.png", kNone},  {"%d-%05d.png", kNone}, {"%s.png", kOther},
+      {"%5.2d.png", kOther}, {"%123d.png", kOther}, {"frame%", kOther},     {"%ld.png", kOther},
+      {"%n.png", kOther},    {"%x.png", kOther},    {"%d%", kOther},
+  };
+  for (const Case& c : cases) {
+    FrameNamePattern pattern;
+    const Status s = ParseFrameName(c.text, &pattern);
+    EXPECT_FALSE(s.ok()) << c.text;
+    EXPECT_EQ(s.message(), c.message) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace zelvar
