@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -17,52 +18,23 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/kernels/escape.h"
 #include "core/kernels/kernels.h"
+#include "core/number_text.h"
 #include "core/scan.h"
 #include "core/settings.h"
+#include "support/picture.h"
 
 namespace zelvar {
 namespace {
 
-constexpr PackedColor kBackground = 0xFFFFFF;
+constexpr double kMax = DBL_MAX;
 
-// Every slot and every field colour different from all others.
-ColorTable DistinctTable() {
-  ColorTable table{};
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = static_cast<double>(i | (i << 12));
-  }
-  for (std::size_t k = 0; k < table.fieldColors.size(); ++k) {
-    table.fieldColors[k] = static_cast<PackedColor>((k << 4) | 0x800000);
-  }
-  return table;
-}
+using testing::DistinctTable;
+using testing::PictureDifference;
+using testing::kDistinctBackground;
 
 Canvas FilledCanvas(int width, int height) {
-  Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(width, height).ok());
-  canvas.FillBox(0, 0, width, height, kBackground);
-  return canvas;
-}
-
-// The first differing pixel, or "" when the pictures are the same bytes.
-std::string CanvasDifference(const Canvas& expected, const Canvas& actual) {
-  if (expected.width() != actual.width() || expected.height() != actual.height()) {
-    return "sizes differ";
-  }
-  if (std::memcmp(expected.data(), actual.data(), expected.stride() * expected.height()) == 0) {
-    return "";
-  }
-  for (int y = 0; y < expected.height(); ++y) {
-    for (int x = 0; x < expected.width(); ++x) {
-      if (expected.Pixel(x, y) != actual.Pixel(x, y)) {
-        return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected " +
-               std::to_string(expected.Pixel(x, y)) + ", got " + std::to_string(actual.Pixel(x, y));
-      }
-    }
-  }
-  return "padding bytes differ";
+  return testing::DistinctCanvas(width, height);
 }
 
 void ExpectSameState(const ScanState& expected, const ScanState& actual) {
@@ -108,162 +80,6 @@ RenderSettings MakeSettings(const View& view, bool mirrored, int exponent, int m
   return s;
 }
 
-// EscapeCount of every point of a batch, column after column.
-std::vector<int> ReferenceCounts(int exponent, const std::vector<double>& cr,
-                                 const std::vector<double>& ci, int maxRepeat) {
-  std::vector<int> counts;
-  for (double r : cr) {
-    for (double i : ci) counts.push_back(EscapeCount(exponent, r, i, maxRepeat));
-  }
-  return counts;
-}
-
-// The counts the kernel stores for the batch of columns cr and rows ci, in
-// the same order; slots it leaves alone keep 9999.
-std::vector<int> KernelCounts(Kernel kernel, int exponent, const std::vector<double>& cr,
-                              const std::vector<double>& ci, int maxRepeat) {
-  const int columns = static_cast<int>(cr.size());
-  const int rows = static_cast<int>(ci.size());
-  std::vector<StoredCount> counts(cr.size() * ci.size(), 9999);
-  std::vector<StoredCount*> starts;
-  for (int k = 0; k < columns; ++k) starts.push_back(&counts[static_cast<std::size_t>(k) * rows]);
-  ColumnBatch batch;
-  batch.exponent = exponent;
-  batch.maxRepeat = maxRepeat;
-  batch.ci = ci.data();
-  batch.rows = rows;
-  batch.cr = cr.data();
-  batch.columns = columns;
-  batch.counts = starts.data();
-  CountColumns(kernel, batch);
-  return std::vector<int>(counts.begin(), counts.end());
-}
-
-// Windows full of long, chaotic orbits, one per exponent: there a product
-// rounded in another order changes some counts (each window catches swapping
-// the factors of one product of its formula), while elsewhere it hardly shows.
-TEST(ColumnKernels, MatchEscapeCountNearTheBoundary) {
-  struct Window {
-    int exponent;
-    double res, ree, ims, ime;
-  };
-  const Window windows[] = {
-      {2, -1.255, -1.253, 0.0237, 0.0257},
-      {3, -0.42, -0.40, 0.61, 0.63},
-      {4, -0.13, -0.11, 0.66, 0.68},
-      {6, 0.06, 0.08, 0.73, 0.75},
-  };
-  constexpr int kWidth = 160;
-  constexpr int kHeight = 120;
-  for (const Window& w : windows) {
-    std::vector<double> cr(kWidth);
-    std::vector<double> ci(kHeight);
-    double value = w.res;
-    for (double& c : cr) c = value, value = value + (w.ree - w.res) / kWidth;
-    value = w.ims;
-    for (double& c : ci) c = value, value = value + (w.ime - w.ims) / kHeight;
-    const std::vector<int> expected = ReferenceCounts(w.exponent, cr, ci, 511);
-    for (Kernel kernel : RunnableKernels()) {
-      SCOPED_TRACE(testing::Message() << "n=" << w.exponent << " " << KernelName(kernel));
-      const std::vector<int> counts = KernelCounts(kernel, w.exponent, cr, ci, 511);
-      int differing = 0;
-      for (std::size_t p = 0; p < counts.size(); ++p) differing += counts[p] != expected[p];
-      EXPECT_EQ(differing, 0);
-    }
-  }
-}
-
-// The fast kernels finish a pixel as soon as its z repeats bit for bit.
-// Points whose orbits repeat at once, after a while or never, mixed in
-// different orders so that lanes change between repeating and escaping
-// pixels, batches smaller than a kernel's lanes (idle lanes repeat z = 0
-// and must never be finished), and repetition limits around the steps at
-// which the kernels compare and save orbit points.
-TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
-  struct Point {
-    double cr, ci;
-  };
-  const Point points[] = {
-      {0, 0},             // z = 0 at once
-      {-1, 0},            // 0, -1, 0, ...
-      {-2, 0},            // 0, -2, 2, 2, ...: |z|^2 is exactly 4
-      {0, 1},             // 0, i, -1+i, -i, -1+i, ...
-      {0, -1},            // and its mirror image
-      {2, 0},             // 0, 2, 6: escapes at the second evaluation
-      {1, 0},             // reaches 2 (the fixed point of C = -2), then escapes
-      {-0.1, 0.1},        // inside: z repeats from step 29 on
-      {-1.1, 0.05},       // inside: from step 89 on
-      {-0.12, 0.75},      // inside, a cycle of 3: from step 37 on
-      {0.25, 0},          // creeps toward 1/2: no repeat within 511
-      {-0.75, 0},         // the same at the neck of the first bulb
-      {0.3, 0},           // escapes at count 11
-      {-1.2553, 0.0243},  // near the boundary: neither escapes nor repeats
-      {-0.7453, 0.1127},  // escapes at count 73
-      {-4, 3},            // |C| > 2: escapes at once
-  };
-  // A batch shares its rows' imaginary parts among its columns, so the real
-  // parts go into columns and the imaginary parts into rows: the batch then
-  // holds every point and every mix of one's real and another's imaginary
-  // part. Layouts: as listed; shuffled copies, so that lanes go from one kind
-  // of orbit to another; and tiny all-repeating batches.
-  struct Layout {
-    std::vector<double> cr, ci;
-  };
-  std::vector<Layout> layouts(2);
-  for (const Point& p : points) {
-    layouts[0].cr.push_back(p.cr);
-    layouts[0].ci.push_back(p.ci);
-  }
-  unsigned random = 12345;
-  const auto pick = [&] {
-    random = random * 1103515245u + 12345u;
-    return points[(random >> 16) % std::size(points)];
-  };
-  for (int k = 0; k < 61; ++k) layouts[1].cr.push_back(pick().cr);
-  for (int k = 0; k < 37; ++k) layouts[1].ci.push_back(pick().ci);
-  for (int rows = 1; rows <= 40; rows += 3) {
-    layouts.push_back({{rows % 2 ? 0.0 : -1.0}, std::vector<double>(rows, 0.0)});
-  }
-
-  for (int exponent : {2, 3, 4, 6}) {
-    for (int maxRepeat : {0, 1, 2, 7, 8, 9, 63, 64, 65, 255, 511, 1000}) {
-      for (std::size_t l = 0; l < layouts.size(); ++l) {
-        const Layout& layout = layouts[l];
-        const std::size_t rows = layout.ci.size();
-        const std::vector<int> expected =
-            ReferenceCounts(exponent, layout.cr, layout.ci, maxRepeat);
-        for (Kernel kernel : RunnableKernels()) {
-          SCOPED_TRACE(testing::Message() << "n=" << exponent << " max=" << maxRepeat << " layout "
-                                          << l << " " << KernelName(kernel));
-          const std::vector<int> counts =
-              KernelCounts(kernel, exponent, layout.cr, layout.ci, maxRepeat);
-          for (std::size_t p = 0; p < counts.size(); ++p) {
-            ASSERT_EQ(counts[p], expected[p])
-                << "at C = " << layout.cr[p / rows] << " + " << layout.ci[p % rows] << "i";
-          }
-        }
-      }
-    }
-  }
-}
-
-// Counts far beyond 16 bits: at the neck of the set near C = -0.75 a point
-// at height y escapes after about pi / y repetitions, so these rows escape
-// after some 30000 to 130000 repetitions, or not within the limit.
-TEST(ColumnKernels, MatchEscapeCountForLongOrbits) {
-  const std::vector<double> cr = {-0.75, -0.75 + 1e-7, -0.7500003};
-  std::vector<double> ci;
-  for (double y = 2.4e-5; y < 1.1e-4; y = y * 1.3) ci.push_back(y);
-  for (int maxRepeat : {40000, 100000, 1048575}) {
-    const std::vector<int> expected = ReferenceCounts(2, cr, ci, maxRepeat);
-    EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 32767);
-    for (Kernel kernel : RunnableKernels()) {
-      SCOPED_TRACE(testing::Message() << "max=" << maxRepeat << " " << KernelName(kernel));
-      EXPECT_EQ(KernelCounts(kernel, 2, cr, ci, maxRepeat), expected);
-    }
-  }
-}
-
 // Any repetition limit: every kernel and thread count paints what the plain
 // scan paints, with counts beyond 16 bits and the colours of limits other
 // than 511 and 255.
@@ -286,49 +102,15 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScanForAnyLimit) {
       ScanPlane(settings, table, expected, plainState, nullptr);
       for (Kernel kernel : RunnableKernels()) {
         for (int threads : {1, 2, 3}) {
-          SCOPED_TRACE(testing::Message() << v.view.name << " max=" << maxRepeat << " "
+          SCOPED_TRACE(::testing::Message() << v.view.name << " max=" << maxRepeat << " "
                                           << KernelName(kernel) << " threads=" << threads);
           Canvas actual = FilledCanvas(v.size.width, v.size.height);
           ScanState state;
           ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
-          ASSERT_EQ(CanvasDifference(expected, actual), "");
+          ASSERT_EQ(PictureDifference(expected, actual), "");
           ExpectSameState(plainState, state);
         }
       }
-    }
-  }
-}
-
-// The plain scan's colours: slot k for 511 and 255, field colour
-// (k / 2) mod 256 for every other limit, nothing where the point stays.
-TEST(ScanPlane, ColoursOfEveryLimit) {
-  const ColorTable table = DistinctTable();
-  // Rows from 2.5e-5 (about 125000 repetitions) to 4e-3 (about 800).
-  const View neck = {"neck", -0.7500004, -0.7499996, 2.5e-5, 4.025e-3};
-  for (int maxRepeat : {255, 511, 512, 4096, 100000}) {
-    const RenderSettings settings = MakeSettings(neck, false, 2, maxRepeat, {3, 40});
-    Canvas canvas = FilledCanvas(3, 40);
-    ScanState state;
-    ScanPlane(settings, table, canvas, state, nullptr);
-    int beyond511 = 0;
-    for (int x = 0; x < 3; ++x) {
-      double cr = settings.realStart;
-      for (int k = 0; k < x; ++k) cr = cr + state.dx;
-      double ci = settings.imagStart;
-      for (int y = 0; y < 40; ++y, ci = ci + state.dy) {
-        const int count = EscapeCount(2, cr, ci, maxRepeat);
-        PackedColor want = kBackground;
-        if (count != kNoEscape) {
-          want = maxRepeat == 511 || maxRepeat == 255
-                     ? static_cast<PackedColor>(table[static_cast<std::size_t>(count)])
-                     : table.fieldColors[static_cast<std::size_t>((count / 2) % 256)];
-        }
-        beyond511 += count > 511;
-        ASSERT_EQ(canvas.Pixel(x, y), want) << "max=" << maxRepeat << " at " << x << "," << y;
-      }
-    }
-    if (maxRepeat >= 4096) {
-      EXPECT_GT(beyond511, 0) << maxRepeat;
     }
   }
 }
@@ -348,7 +130,7 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
             ScanPlane(settings, table, expected, plainState, nullptr);
             for (Kernel kernel : kernels) {
               for (int threads : {1, 2, 3}) {
-                SCOPED_TRACE(testing::Message()
+                SCOPED_TRACE(::testing::Message()
                              << view.name << (mirrored ? " mirrored" : "") << " n=" << exponent
                              << " max=" << maxRepeat << " " << size.width << "x" << size.height
                              << " " << KernelName(kernel) << " threads=" << threads);
@@ -363,7 +145,7 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
                       return true;
                     },
                     FastScanOptions{threads, kernel});
-                ASSERT_EQ(CanvasDifference(expected, actual), "");
+                ASSERT_EQ(PictureDifference(expected, actual), "");
                 EXPECT_EQ(calls, size.width);
                 ExpectSameState(plainState, state);
                 ++compared;
@@ -377,6 +159,92 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
   EXPECT_GT(compared, 0);
 }
 
+// Views so large that the squares, their sum or the steps overflow: every
+// kernel and both scans give the same pixels (the points escape at once,
+// or the step is infinite and later columns or rows are infinite).
+TEST(ScanPlaneFast, HugeViewsGiveThePlainScansPicture) {
+  struct View {
+    const char* name;
+    double res, ree, ims, ime;
+  };
+  // Each range as the dialog would store it from the typed text.
+  const View views[] = {
+      {"1e154 square", -1e154, 1e154, -1e154, 1e154},
+      {"1e300 square", ParseNumber("-1e300"), ParseNumber("1e300"), -1e300, 1e300},
+      {"typed 1e400 both ways", ParseNumber("-1e400"), ParseNumber("1e400"),
+       ParseNumber("-1e400"), ParseNumber("1e400")},
+      {"mirrored full range", kMax, -kMax, kMax, -kMax},
+      {"set with huge rows", -2.0, 1.0, -1e308, 1e308},
+      {"huge columns over the set", -1e308, 1e308, -1.5, 1.5},
+      {"edge of overflow", 1e154, 1.0000001e154, -1, 1},
+      {"DBL_MAX point", kMax, kMax, kMax, kMax},
+  };
+  for (const View& v : views) {
+    for (int n : {2, 3, 4, 6}) {
+      RenderSettings s;
+      s.realStart = v.res;
+      s.realEnd = v.ree;
+      s.imagStart = v.ims;
+      s.imagEnd = v.ime;
+      s.exponent = n;
+      s.width = 64;
+      s.height = 48;
+      const ColorTable table = DistinctTable();
+      Canvas plain = FilledCanvas(64, 48);
+      Canvas fast = FilledCanvas(64, 48);
+      ScanState plainState;
+      ScanState fastState;
+      int plainColumns = 0;
+      int fastColumns = 0;
+      ScanPlane(s, table, plain, plainState, [&](int) { return ++plainColumns, true; });
+      ScanPlaneFast(s, table, fast, fastState, [&](int) { return ++fastColumns, true; }, 2);
+      EXPECT_EQ(plainColumns, 64) << v.name;
+      EXPECT_EQ(fastColumns, 64) << v.name;
+      EXPECT_EQ(PictureDifference(plain, fast), "") << v.name << " n=" << n;
+    }
+  }
+}
+
+// A view whose column 128 and row 96 lie exactly on the axes (-1.5 plus
+// multiples of 3/256 and 3/192 are exact): there one coordinate of z stays
+// 0 while the other moves (the imaginary axis for n = 3, the real axis for
+// every n), which a repeat check on one coordinate takes for a cycle.
+TEST(ScanPlaneFast, ViewWithAColumnAtZeroGivesThePlainScansPicture) {
+  const ColorTable table = DistinctTable();
+  for (int exponent : {2, 3, 4, 6}) {
+    for (int maxRepeat : {255, 511}) {
+      RenderSettings settings;
+      settings.exponent = exponent;
+      settings.maxRepeat = maxRepeat;
+      settings.realStart = -1.5;
+      settings.realEnd = 1.5;
+      settings.imagStart = -1.5;
+      settings.imagEnd = 1.5;
+      settings.width = 256;
+      settings.height = 192;
+      Canvas expected = FilledCanvas(settings.width, settings.height);
+      ScanState plainState;
+      ScanPlane(settings, table, expected, plainState, [&](int px) {
+        // After column 127 the shared real part is column 128's.
+        if (px == 127) {
+          EXPECT_EQ(plainState.cr, 0.0);
+        }
+        return true;
+      });
+      for (Kernel kernel : RunnableKernels()) {
+        for (int threads : {1, 2}) {
+          Canvas actual = FilledCanvas(settings.width, settings.height);
+          ScanState state;
+          ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
+          EXPECT_EQ(PictureDifference(expected, actual), "")
+              << "n=" << exponent << " max=" << maxRepeat << " " << KernelName(kernel)
+              << " threads=" << threads;
+        }
+      }
+    }
+  }
+}
+
 // A bigger picture, so that the workers run far ahead and wrap the ring.
 TEST(ScanPlaneFast, DefaultViewFullSize) {
   const ColorTable table = DistinctTable();
@@ -388,7 +256,7 @@ TEST(ScanPlaneFast, DefaultViewFullSize) {
     Canvas actual = FilledCanvas(1024, 768);
     ScanState state;
     ScanPlaneFast(settings, table, actual, state, nullptr, threads);
-    EXPECT_EQ(CanvasDifference(expected, actual), "") << threads;
+    EXPECT_EQ(PictureDifference(expected, actual), "") << threads;
     ExpectSameState(plainState, state);
   }
 }
@@ -402,7 +270,7 @@ TEST(ScanPlaneFast, UnknownExponentTouchesNothing) {
   int calls = 0;
   ScanPlaneFast(settings, table, canvas, state, [&](int) { return ++calls, true; });
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(CanvasDifference(before, canvas), "");
+  EXPECT_EQ(PictureDifference(before, canvas), "");
 }
 
 // What happens in columnDone: a function of the column, of how many times
@@ -444,13 +312,13 @@ void ExpectSameAsPlain(const RenderSettings& settings, const Script& script) {
   const Outcome expected = RunScripted(plain, settings, script);
   for (Kernel kernel : RunnableKernels()) {
     for (int threads : {1, 2, 3}) {
-      SCOPED_TRACE(testing::Message() << KernelName(kernel) << " threads=" << threads);
+      SCOPED_TRACE(::testing::Message() << KernelName(kernel) << " threads=" << threads);
       const Scan fast = [&](const RenderSettings& s, const ColorTable& t, Canvas& c, ScanState& st,
                             const ColumnDoneFn& f) {
         ScanPlaneFast(s, t, c, st, f, FastScanOptions{threads, kernel});
       };
       const Outcome actual = RunScripted(fast, settings, script);
-      EXPECT_EQ(CanvasDifference(expected.canvas, actual.canvas), "");
+      EXPECT_EQ(PictureDifference(expected.canvas, actual.canvas), "");
       EXPECT_EQ(expected.calls, actual.calls);
       ExpectSameState(expected.state, actual.state);
     }
@@ -529,7 +397,7 @@ TEST(ScanPlaneFast, NestedRunEndsOuterScan) {
   ExpectSameAsPlain(ScriptSettings(), [](int, int call, RenderSettings& s, ScanState& st, Canvas& c,
                                          const Scan& scan) {
     if (call == 33) {
-      c.FillBox(0, 0, c.width(), c.height(), kBackground);
+      c.FillBox(0, 0, c.width(), c.height(), kDistinctBackground);
       scan(s, DistinctTable(), c, st, nullptr);
     }
     return true;

@@ -15,6 +15,9 @@
 namespace zelvar {
 namespace {
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
 // Same double, bit for bit (tells 0 from -0; EXPECT_EQ does not).
 ::testing::AssertionResult SameBits(double expected, double actual) {
   std::uint64_t a = 0, b = 0;
@@ -67,10 +70,23 @@ TEST(ParseNumber, DecimalTable) {
       {"1.2.3", 1.2},
       {"3e2e2", 300},
       {"0x1A", 0},
-      // No words and no other notations.
+      // No words and no other notations: "nan", "inf" and "infinity" in any
+      // case hold no number.
       {"inf", 0},
+      {"INF", 0},
+      {"Inf", 0},
+      {"-inf", 0},
+      {"+inf", 0},
+      {"infinity", 0},
       {"-Infinity", 0},
       {"nan", 0},
+      {"NaN", 0},
+      {"NAN", 0},
+      {"-nan", 0},
+      {"+nan", 0},
+      {"nan(123)", 0},
+      {"1.#INF", 1},  // reading stops at "#"
+      {"0x1p3", 0},
       {"1,000", 1},
       {"$5", 0},
   };
@@ -133,6 +149,9 @@ TEST(ParseNumber, RadixTable) {
   }
 }
 
+// Text beyond the double range reads as the largest double of its sign;
+// text too small for even a subnormal reads as a zero of its sign. Nothing
+// reads as infinity or NaN.
 TEST(ParseNumber, BeyondTheDoubleRange) {
   struct Case {
     const char* text;
@@ -141,19 +160,37 @@ TEST(ParseNumber, BeyondTheDoubleRange) {
   const Case cases[] = {
       {"1e400", DBL_MAX},
       {"-1e400", -DBL_MAX},
+      {"+1e400", DBL_MAX},
+      {"1E+400", DBL_MAX},
+      {"1d400", DBL_MAX},
+      {"-1D400", -DBL_MAX},
+      {"  - 1 e 400", -DBL_MAX},  // blanks removed first
       {"1e99999999999999999999999", DBL_MAX},
+      {"1e999999999999999999999", DBL_MAX},
+      {"123456789e303", DBL_MAX},
       {"0.0000001e316", DBL_MAX},
+      {"1.8e308", DBL_MAX},
+      {"-1.8e308", -DBL_MAX},
+      {"179769313486232e294", DBL_MAX},  // NumberText's DBL_MAX, rounded up past it
+      {"1.79769313486232E+308", DBL_MAX},
       {"1.7976931348623157e308", DBL_MAX},  // DBL_MAX itself
       {"1.7976931348623158e308", DBL_MAX},  // above it, still rounds to it
       {"1.7976931348623159e308", DBL_MAX},  // beyond the rounding threshold
+      {"1e308", 1e308},
       {"1e-400", 0.0},
       {"-1e-400", -0.0},
       {"1e-99999999999999999999999", 0.0},
+      {"1e-999999999999999999999", 0.0},
+      {"0.000001e-320", 0.0},
       {"1e-323", 9.8813129168249309e-324},                   // twice the least subnormal
       {"4e-320", 3.999955468730732e-320},                    // subnormal, correctly rounded
+      {"4.9406564584124654e-324", 4.9406564584124654e-324},  // the least subnormal
       {"2.4703282292062328e-324", 4.9406564584124654e-324},  // above half the least subnormal
       {"2.4703282292062327e-324", 0.0},                      // below it
-      {"0e99999999999999999999", 0.0},
+      {"2.2250738585072014e-308", DBL_MIN},
+      {"0e99999999999999999999", 0.0},  // zero stays zero, however large its exponent
+      {"0e400", 0.0},
+      {"-0e999", -0.0},
       {"-0", -0.0},
       {"-0.000", -0.0},
   };
@@ -274,6 +311,34 @@ TEST(NumberText, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText(c.value), c.expected) << "value " << c.value;
+  }
+}
+
+// An infinity is written as the text of DBL_MAX, which reads back as
+// DBL_MAX; NaN (which ParseNumber never produces) is written " NaN" and
+// reads back as 0.
+TEST(NumberText, EdgesOfTheRangeReadBack) {
+  struct Case {
+    double value;
+    const char* text;
+    double readBack;
+  };
+  const Case cases[] = {
+      {DBL_MAX, " 1.79769313486232E+308", DBL_MAX},
+      {-DBL_MAX, "-1.79769313486232E+308", -DBL_MAX},
+      {kInfinity, " 1.79769313486232E+308", DBL_MAX},
+      {-kInfinity, "-1.79769313486232E+308", -DBL_MAX},
+      {kNotANumber, " NaN", 0.0},
+      {1e308, " 1E+308", 1e308},
+      {DBL_MIN, " 2.2250738585072E-308", 2.2250738585072e-308},
+      {4.9406564584124654e-324, " 4.94065645841247E-324", 4.9406564584124654e-324},
+      {-0.0, " 0", 0.0},
+      {1e154, " 1E+154", 1e154},
+  };
+  for (const Case& c : cases) {
+    const std::string text = NumberText(c.value);
+    EXPECT_EQ(text, c.text) << c.value;
+    EXPECT_EQ(ParseNumber(text), c.readBack) << text;
   }
 }
 

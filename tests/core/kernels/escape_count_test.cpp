@@ -1,6 +1,6 @@
 // The escape-time iteration: counts that pin the counting rule, the strict
-// test, the order of operations and the stepping, checked through
-// EscapeCount, through every column kernel and through ScanPlane on a canvas.
+// test, the order of operations and the limit, checked through EscapeCount
+// and through every column kernel.
 #include "core/kernels/escape.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +9,20 @@
 #include <limits>
 #include <vector>
 
-#include "canvas/canvas.h"
-#include "core/color_table.h"
 #include "core/kernels/kernels.h"
-#include "core/scan.h"
-#include "core/settings.h"
+#include "support/kernel_batch.h"
 
 namespace zelvar {
 namespace {
 
-// The count every runnable kernel gives for one point (a 1 x 1 batch).
-std::vector<int> KernelCounts(int exponent, double cr, double ci, int maxRepeat) {
-  std::vector<int> result;
-  for (Kernel kernel : RunnableKernels()) {
-    StoredCount count = 12345;
-    StoredCount* column = &count;
-    ColumnBatch batch;
-    batch.exponent = exponent;
-    batch.maxRepeat = maxRepeat;
-    batch.ci = &ci;
-    batch.rows = 1;
-    batch.cr = &cr;
-    batch.columns = 1;
-    batch.counts = &column;
-    CountColumns(kernel, batch);
-    result.push_back(count);
-  }
-  return result;
-}
-
-// Checks one point through EscapeCount and every kernel.
+// Checks one point through EscapeCount and every kernel (a 1 x 1 batch).
 void ExpectCount(int exponent, double cr, double ci, int maxRepeat, int expected) {
-  SCOPED_TRACE(testing::Message() << "n=" << exponent << " C=" << cr << (ci < 0 ? "" : "+") << ci
-                                  << "i maxRepeat=" << maxRepeat);
+  SCOPED_TRACE(::testing::Message() << "n=" << exponent << " C=" << testing::ShowDouble(cr) << ", "
+                                    << testing::ShowDouble(ci) << "i maxRepeat=" << maxRepeat);
   EXPECT_EQ(EscapeCount(exponent, cr, ci, maxRepeat), expected);
-  const std::vector<Kernel> kernels = RunnableKernels();
-  const std::vector<int> counts = KernelCounts(exponent, cr, ci, maxRepeat);
-  for (std::size_t k = 0; k < kernels.size(); ++k) {
-    EXPECT_EQ(counts[k], expected) << "kernel " << KernelName(kernels[k]);
+  for (Kernel kernel : RunnableKernels()) {
+    EXPECT_EQ(testing::KernelCounts(kernel, exponent, {cr}, {ci}, maxRepeat)[0], expected)
+        << "kernel " << KernelName(kernel);
   }
 }
 
@@ -128,135 +104,28 @@ TEST(EscapeCount, LastPermittedEvaluation) {
   ExpectCount(2, 1, 0, -5, kNoEscape);
 }
 
-// Coordinates whose squares leave the double range: the sum is infinite or
-// not a number, and "not (sum <= 4)" counts both as escaped, at once.
+// Coordinates whose squares or sum leave the double range, and infinite or
+// not-a-number parts (reachable through a step that overflowed, or from a
+// caller that hands them in): the sum is infinite or not a number, and
+// "not (sum <= 4)" counts both as escaped, so each point escapes at its
+// first evaluation. That evaluation gives z = C exactly, so this holds for
+// every exponent and limit.
 TEST(EscapeCount, HugeCoordinatesEscapeAtOnce) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double max = std::numeric_limits<double>::max();
   const double points[][2] = {
-      {1e200, 0},      {-1e200, 0},    {0, 1e200},         {1e200, -1e200},
-      {1e155, 1e-300}, {1e154, 1e154}, {1.7e308, 1.7e308}, {inf, 0},
-      {-inf, inf},     {nan, 0},       {0, nan},
+      {1e154, 0},     {0, 1e154},      {1e154, 1e154},   {-1e154, -1e154}, {1.5e154, 0},
+      {0, -1.5e154},  {-1e155, 0},     {1e155, 1e-300},  {1e200, 0},       {-1e200, 0},
+      {0, 1e200},     {1e200, -1e200}, {1e300, 3},       {1.7e308, 1.7e308}, {max, 0},
+      {0, max},       {-max, -max},    {max, -max},      {-max, 1},        {1e-300, 1e154},
+      {-2.5, 1e160},  {1e154, -0.5},   {inf, 0},         {0, -inf},        {-inf, inf},
+      {nan, 0},       {0, nan},        {nan, nan},       {inf, nan},
   };
   for (int exponent : {2, 3, 4, 6}) {
-    for (const auto& p : points) ExpectCount(exponent, p[0], p[1], 511, 0);
-  }
-}
-
-// Through the whole scan: a table whose slot i holds a colour of its own,
-// so each pixel's colour tells its count.
-constexpr PackedColor kBackground = 0xFFFFFF;
-PackedColor SlotColor(int slot) {
-  return slot | (slot << 12);
-}
-
-ColorTable DistinctTable() {
-  ColorTable table{};
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = SlotColor(static_cast<int>(i));
-  return table;
-}
-
-Canvas FilledCanvas(int width, int height) {
-  Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(width, height).ok());
-  canvas.FillBox(0, 0, width, height, kBackground);
-  return canvas;
-}
-
-TEST(ScanPlane, DefaultViewPixels) {
-  RenderSettings settings;  // n = 2, 1024 x 768, maxRepeat 511
-  const ColorTable table = DistinctTable();
-  Canvas canvas = FilledCanvas(settings.width, settings.height);
-  ScanState state;
-  int calls = 0;
-  ScanPlane(settings, table, canvas, state, [&](int px) {
-    EXPECT_EQ(px, calls);
-    ++calls;
-    return true;
-  });
-  EXPECT_EQ(calls, 1024);
-  struct Pixel {
-    int x, y;
-    PackedColor color;
-  };
-  // Taking realStart + px*dx and imagStart + py*dy instead of adding the steps would
-  // give 297 and no escape for the last two.
-  const Pixel pixels[] = {
-      {0, 0, kBackground},        {512, 384, SlotColor(139)}, {1023, 767, SlotColor(61)},
-      {311, 746, SlotColor(292)}, {610, 658, SlotColor(337)},
-  };
-  for (const Pixel& p : pixels) {
-    EXPECT_EQ(canvas.Pixel(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;
-  }
-  // The scan leaves its loop variables one past the last column and row.
-  EXPECT_EQ(state.px, 1024);
-  EXPECT_EQ(state.py, 768);
-}
-
-// Column 0 shows realStart exactly, the top row imagStart exactly, and a mirrored range
-// is scanned the other way.
-TEST(ScanPlane, EdgesAndMirroredRanges) {
-  struct Case {
-    double res, ree, ims, ime;
-  };
-  // C = 1 (count 2) at column 0, row 0; the other pixels lie far outside.
-  const Case cases[] = {{1, 9, 0, 8}, {1, -7, 0, -8}};
-  const ColorTable table = DistinctTable();
-  for (const Case& c : cases) {
-    RenderSettings settings;
-    settings.realStart = c.res;
-    settings.realEnd = c.ree;
-    settings.imagStart = c.ims;
-    settings.imagEnd = c.ime;
-    settings.width = 4;
-    settings.height = 4;
-    Canvas canvas = FilledCanvas(4, 4);
-    ScanState state;
-    ScanPlane(settings, table, canvas, state, nullptr);
-    EXPECT_EQ(canvas.Pixel(0, 0), SlotColor(2)) << c.ree;
-    EXPECT_EQ(canvas.Pixel(3, 3), SlotColor(0)) << c.ree;
-    EXPECT_EQ(state.dx, (c.ree - c.res) / 4);
-    // cr after four additions of dx: one step past the last column.
-    EXPECT_EQ(state.cr, c.res + state.dx + state.dx + state.dx + state.dx);
-  }
-}
-
-TEST(ScanPlane, UnknownExponentPaintsNothing) {
-  const ColorTable table = DistinctTable();
-  for (int exponent : {0, 1, 5, 7}) {
-    RenderSettings settings;
-    settings.exponent = exponent;
-    settings.realStart = 3;  // every point would escape at once
-    settings.width = 8;
-    settings.height = 6;
-    Canvas canvas = FilledCanvas(8, 6);
-    ScanState state;
-    int calls = 0;
-    ScanPlane(settings, table, canvas, state, [&](int) {
-      ++calls;
-      return true;
-    });
-    EXPECT_EQ(calls, 0) << exponent;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) ASSERT_EQ(canvas.Pixel(x, y), kBackground) << exponent;
+    for (int maxRepeat : {511, 255, 0}) {
+      for (const auto& p : points) ExpectCount(exponent, p[0], p[1], maxRepeat, 0);
     }
-  }
-}
-
-TEST(ScanPlane, HugeCoordinatesPaintSlotZero) {
-  const ColorTable table = DistinctTable();
-  RenderSettings settings;
-  settings.realStart = 1e200;
-  settings.realEnd = 1e300;
-  settings.imagStart = -1e200;
-  settings.imagEnd = 1e250;
-  settings.width = 5;
-  settings.height = 3;
-  Canvas canvas = FilledCanvas(5, 3);
-  ScanState state;
-  ScanPlane(settings, table, canvas, state, nullptr);
-  for (int y = 0; y < 3; ++y) {
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(canvas.Pixel(x, y), SlotColor(0)) << x << "," << y;
   }
 }
 
