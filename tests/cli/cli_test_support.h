@@ -1,7 +1,7 @@
 // What the command-line renderer's tests share (besides the scratch
-// directory and file helpers of support/scratch_dir.h): the
-// built zelvar-render run as a child process with its output captured, and
-// the reference picture made by calling the core directly.
+// directory and file helpers of support/scratch_dir.h and the reference
+// picture of support/picture.h): the built zelvar-render run as a child
+// process with its output captured, and the colour file kept with them.
 #pragma once
 
 #include <fcntl.h>
@@ -25,6 +25,7 @@
 #include "core/color_table.h"
 #include "core/scan.h"
 #include "core/settings.h"
+#include "support/picture.h"
 #include "support/scratch_dir.h"
 
 namespace zelvar::testing {
@@ -111,20 +112,6 @@ inline ProcessResult RunRenderBinary(const std::string& dir, const std::vector<s
 /// The colour data file kept with these tests.
 inline std::string FixtureColors() {
   return std::string(ZELVAR_SOURCE_DIR) + "/tests/data/cli/COLOR.DAT";
-}
-
-/// The picture a render with these settings must give, made with the core's
-/// own steps: size, background fill, colour table, the plain reference scan.
-inline Canvas ReferencePicture(const RenderSettings& s) {
-  Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(s.width, s.height).ok());
-  canvas.FillBox(0, 0, s.width, s.height, EffectiveBackground(s));
-  ColorTable table{};
-  const Status built = BuildColorTable(s, table);
-  EXPECT_TRUE(built.ok()) << built.message();
-  ScanState state;
-  ScanPlane(s, table, canvas, state, [](int) { return true; });
-  return canvas;
 }
 
 }  // namespace zelvar::testing

@@ -95,26 +95,14 @@ TEST(ParseCommandLine, UsageErrorsNameTheOption) {
 TEST(ParseCommandLine, DefaultsAreTheWindowsDefaults) {
   const ParseResult r = ParseCommandLine({"-o", "out.bmp"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
-  const RenderSettings& s = r.options.settings;
-  const RenderSettings defaults;
-  EXPECT_EQ(s.realStart, -1.255);
-  EXPECT_EQ(s.realEnd, -1.253);
-  EXPECT_EQ(s.imagStart, 0.0237);
-  EXPECT_EQ(s.imagEnd, 0.0257);
-  EXPECT_EQ(s.exponent, 2);
-  EXPECT_EQ(s.maxRepeat, 511);
-  EXPECT_EQ(s.width, 1024);
-  EXPECT_EQ(s.height, 768);
-  EXPECT_EQ(s.colorFile, "COLOR.DAT");
-  EXPECT_FALSE(s.mono);
-  EXPECT_EQ(s.backgroundRed, 0);
-  EXPECT_EQ(s.backgroundGreen, 0);
-  EXPECT_EQ(s.backgroundBlue, 0);
+  // The window starts from SetDefaults, whose values settings_test checks.
+  RenderSettings defaults;
+  SetDefaults(defaults);
+  EXPECT_EQ(r.options.settings, defaults);
   EXPECT_TRUE(r.options.scan.fast);
   EXPECT_EQ(r.options.scan.threads, 0);  // one per processor
   EXPECT_FALSE(r.options.quiet);
   EXPECT_EQ(r.options.outputFile, "out.bmp");
-  EXPECT_EQ(defaults.realStart, s.realStart);
 }
 
 TEST(ParseCommandLine, EveryOptionReachesItsField) {

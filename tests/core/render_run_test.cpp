@@ -13,10 +13,14 @@
 
 #include "core/color_table.h"
 #include "core/scan.h"
+#include "support/picture.h"
 #include "support/scratch_dir.h"
 
 namespace zelvar {
 namespace {
+
+using testing::PictureDifference;
+using testing::ReferencePicture;
 
 class FakeHost : public RenderHost {
  public:
@@ -62,34 +66,6 @@ void SmallMonoView(RenderSettings& s, int width = 64, int height = 48) {
   s.mono = true;
 }
 
-// What the plain scan alone paints for these settings, the hook included.
-Canvas Reference(RenderSettings& s, const ColumnDoneFn& hook = {}) {
-  ColorTable table{};
-  EXPECT_TRUE(BuildColorTable(s, table).ok());
-  Canvas canvas;
-  EXPECT_TRUE(canvas.Resize(s.width, s.height).ok());
-  canvas.FillBox(0, 0, s.width, s.height, EffectiveBackground(s));
-  ScanState state;
-  ScanPlane(s, table, canvas, state, hook);
-  return canvas;
-}
-
-::testing::AssertionResult SamePicture(const Canvas& a, const Canvas& b) {
-  if (a.width() != b.width() || a.height() != b.height()) {
-    return ::testing::AssertionFailure() << "sizes " << a.width() << "x" << a.height() << " and "
-                                         << b.width() << "x" << b.height();
-  }
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.Pixel(x, y) != b.Pixel(x, y)) {
-        return ::testing::AssertionFailure()
-               << "pixel " << x << "," << y << ": " << a.Pixel(x, y) << " vs " << b.Pixel(x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 bool AllPixels(const Canvas& c, PackedColor color) {
   for (int y = 0; y < c.height(); ++y) {
     for (int x = 0; x < c.width(); ++x) {
@@ -129,7 +105,7 @@ TEST(RenderRun, CaptionsEventsAndOneBeep) {
   EXPECT_EQ(host.clientSizes, (std::vector<std::pair<int, int>>{{64, 48}}));
   EXPECT_EQ(program.canvas.width(), 64);
   EXPECT_EQ(program.canvas.height(), 48);
-  EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+  EXPECT_EQ(PictureDifference(ReferencePicture(program.settings), program.canvas), "");
 }
 
 TEST(RenderRun, PercentageAfterChosenColumns) {
@@ -262,7 +238,7 @@ TEST_P(RenderRunEachScan, NestedRunGivesTwoBeepsAndTheSecondRunsPicture) {
 
   EXPECT_EQ(host.beeps, 2);
   EXPECT_EQ(host.captions.size(), 6u + 64u);
-  EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+  EXPECT_EQ(PictureDifference(ReferencePicture(program.settings), program.canvas), "");
 }
 
 // A change of maxRepeat at a column's event handling shows from the next
@@ -284,15 +260,15 @@ TEST_P(RenderRunEachScan, MaxRepeatChangedMidRunTakesEffectFromTheNextColumn) {
 
   RenderSettings changing = program.settings;
   changing.maxRepeat = 511;
-  const Canvas expected = Reference(changing, [&](int px) {
+  const Canvas expected = ReferencePicture(changing, [&](int px) {
     if (px == 10) changing.maxRepeat = 255;
     return true;
   });
-  EXPECT_TRUE(SamePicture(program.canvas, expected));
+  EXPECT_EQ(PictureDifference(expected, program.canvas), "");
   // The change is visible: the same view at a fixed 511 differs.
   RenderSettings fixed = program.settings;
   fixed.maxRepeat = 511;
-  EXPECT_FALSE(SamePicture(program.canvas, Reference(fixed)));
+  EXPECT_NE(PictureDifference(ReferencePicture(fixed), program.canvas), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndFast, RenderRunEachScan, ::testing::Values(false, true),

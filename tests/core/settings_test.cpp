@@ -39,8 +39,11 @@ TEST(RenderSettings, SetDefaultsRestoresEveryField) {
   s.backgroundGreen = 8;
   s.backgroundBlue = 7;
   s.mono = true;
+  EXPECT_NE(s, RenderSettings{});
   SetDefaults(s);
   ExpectDefaults(s);
+  // Every field, also one added later.
+  EXPECT_EQ(s, RenderSettings{});
 }
 
 TEST(RenderSettings, DefaultCoordinatesAreTheDoublesOfTheirTexts) {

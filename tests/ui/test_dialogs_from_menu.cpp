@@ -26,7 +26,7 @@ using zelvar::Canvas;
 using zelvar::RenderSettings;
 using zelvar::test::ClickIndicator;
 using zelvar::test::DriveDialog;
-using zelvar::test::FirstDifference;
+using zelvar::test::PictureDifference;
 using zelvar::test::ObservedWindow;
 using zelvar::test::ReferencePicture;
 using zelvar::test::TypeInto;
@@ -165,10 +165,10 @@ class DialogsFromMenuTest : public QObject {
       if (px == kColumn) expectedSettings.maxRepeat = 255;
       return true;
     });
-    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(PictureDifference(expected, window.program().canvas), QString());
     // The change shows: the picture differs from one painted without it.
     RenderSettings unchanged = before;
-    QVERIFY(FirstDifference(ReferencePicture(unchanged), expected) >= 0);
+    QVERIFY(!PictureDifference(ReferencePicture(unchanged), expected).isEmpty());
   }
 
   void saveMidRunWritesThePictureSoFar() {
@@ -197,7 +197,7 @@ class DialogsFromMenuTest : public QObject {
     // the finished picture is not what was saved.
     const int background = zelvar::EffectiveBackground(window.program().settings);
     for (int y = 0; y < atSave->height(); ++y) QCOMPARE(atSave->Pixel(kColumn + 1, y), background);
-    QVERIFY(FirstDifference(*atSave, window.program().canvas) >= 0);
+    QVERIFY(!PictureDifference(*atSave, window.program().canvas).isEmpty());
   }
 
   void nextRunReadsColourFileWhereTheSaveDialogMoved() {
@@ -230,7 +230,7 @@ class DialogsFromMenuTest : public QObject {
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = window.program().settings;
     const Canvas expected = ReferencePicture(expectedSettings);
-    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(PictureDifference(expected, window.program().canvas), QString());
   }
 
  private:

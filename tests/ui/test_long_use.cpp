@@ -172,8 +172,9 @@ class LongUseTest : public QObject {
 #endif
 
     zelvar::RenderSettings s = window.program().settings;
-    QCOMPARE(zelvar::test::FirstDifference(window.program().canvas, zelvar::test::ReferencePicture(s)),
-             -1ll);
+    QCOMPARE(zelvar::test::PictureDifference(zelvar::test::ReferencePicture(s),
+                                             window.program().canvas),
+             QString());
   }
 
   void everyCommandInTheMiddleOfARun() {
@@ -300,9 +301,9 @@ class LongUseTest : public QObject {
       // run, a larger height asks for rows below the canvas, which are
       // ignored, and a nested run paints the whole picture itself.
       zelvar::RenderSettings reference = atStart;
-      const long long diff = zelvar::test::FirstDifference(window.program().canvas,
-                                                           zelvar::test::ReferencePicture(reference));
-      QVERIFY2(diff == -1, qPrintable(what + QString(": first difference %1").arg(diff)));
+      const QString diff = zelvar::test::PictureDifference(
+          zelvar::test::ReferencePicture(reference), window.program().canvas);
+      QVERIFY2(diff.isEmpty(), qPrintable(what + ": " + diff));
 
       // Cancel saves nothing and leaves the current directory where it was.
       QCOMPARE(QDir::currentPath(), directory);
@@ -403,9 +404,9 @@ class LongUseTest : public QObject {
       QCOMPARE(window.beeps, beeps + 1);
       QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)), qPrintable(window.windowTitle()));
       zelvar::RenderSettings reference = s;
-      QCOMPARE(zelvar::test::FirstDifference(window.program().canvas,
-                                             zelvar::test::ReferencePicture(reference)),
-               -1ll);
+      QCOMPARE(zelvar::test::PictureDifference(zelvar::test::ReferencePicture(reference),
+                                               window.program().canvas),
+               QString());
     }
   }
 

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <sstream>
 
 #include "support/observed_window.h"
 #include "ui/program_look.h"
@@ -125,17 +126,13 @@ class MainWindowTest : public QObject {
       first.program().settings.colorFile = "OTHER.DAT";
     }
     ObservedWindow window;
-    const zelvar::RenderSettings& s = window.program().settings;
-    QCOMPARE(s.maxRepeat, 511);
-    QCOMPARE(s.exponent, 2);
-    QCOMPARE(s.realStart, -1.255);
-    QCOMPARE(s.realEnd, -1.253);
-    QCOMPARE(s.imagStart, 0.0237);
-    QCOMPARE(s.imagEnd, 0.0257);
-    QCOMPARE(s.colorFile, std::string("COLOR.DAT"));
-    QCOMPARE(s.width, 1024);
-    QCOMPARE(s.height, 768);
-    QCOMPARE(s.mono, false);
+    // The defaults themselves are checked in settings_test; here every
+    // field must be back at them.
+    zelvar::RenderSettings defaults;
+    zelvar::SetDefaults(defaults);
+    std::ostringstream shown;
+    shown << window.program().settings;
+    QVERIFY2(window.program().settings == defaults, shown.str().c_str());
     QCOMPARE(window.program().canvas.width(), 1024);
     QCOMPARE(window.program().canvas.height(), 768);
   }

@@ -20,6 +20,7 @@ using zelvar::Canvas;
 using zelvar::PackColor;
 using zelvar::RenderSettings;
 using zelvar::test::FirstDifference;
+using zelvar::test::PictureDifference;
 using zelvar::test::ObservedWindow;
 using zelvar::test::ReferencePicture;
 
@@ -96,7 +97,7 @@ class RenderInWindowTest : public QObject {
 
     RenderSettings expectedSettings = s;
     const Canvas expected = ReferencePicture(expectedSettings);
-    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(PictureDifference(expected, window.program().canvas), QString());
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
     // What the window itself shows: its backing store, which the columns
     // were painted into one by one during the run.
@@ -156,7 +157,7 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(window.captions.size(), 6 + 64);
     RenderSettings expectedSettings = s;
     const Canvas expected = ReferencePicture(expectedSettings);
-    QCOMPARE(FirstDifference(window.program().canvas, expected), -1LL);
+    QCOMPARE(PictureDifference(expected, window.program().canvas), QString());
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
   }
 
@@ -205,7 +206,7 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 64);
     RenderSettings expectedSettings = s;
-    QCOMPARE(FirstDifference(window.program().canvas, ReferencePicture(expectedSettings)), -1LL);
+    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas), QString());
   }
 
   // A colour data file that cannot be read: a message naming it, the window
@@ -240,7 +241,7 @@ class RenderInWindowTest : public QObject {
     Canvas background;
     QVERIFY(background.Resize(96, 72).ok());
     background.FillBox(0, 0, 96, 72, PackColor(10, 20, 30));
-    QCOMPARE(FirstDifference(window.program().canvas, background), -1LL);
+    QCOMPARE(PictureDifference(background, window.program().canvas), QString());
     QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
 
     s.colorFile = WriteColourFile(dir_.filePath("GOOD.DAT")).toStdString();
@@ -248,7 +249,7 @@ class RenderInWindowTest : public QObject {
 
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = s;
-    QCOMPARE(FirstDifference(window.program().canvas, ReferencePicture(expectedSettings)), -1LL);
+    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas), QString());
   }
 
   // Each column reaches the screen at its own event handling, and only that

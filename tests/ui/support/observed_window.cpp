@@ -5,8 +5,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include "core/color_table.h"
-#include "core/scan.h"
 
 namespace zelvar::test {
 
@@ -37,29 +35,6 @@ QSize ObservedWindow::clientSize() const {
 QImage ObservedWindow::screenImage() {
   auto* picture = findChild<QWidget*>("Picture1");
   return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-Canvas ReferencePicture(RenderSettings& settings, const std::function<bool(int)>& columnDone) {
-  ColorTable table{};
-  const Status built = BuildColorTable(settings, table);
-  if (!built.ok()) QTest::qFail(built.message().c_str(), __FILE__, __LINE__);
-  Canvas canvas;
-  const Status sized = canvas.Resize(settings.width, settings.height);
-  if (!sized.ok()) QTest::qFail(sized.message().c_str(), __FILE__, __LINE__);
-  canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
-  ScanState state;
-  ScanPlane(settings, table, canvas, state, columnDone);
-  return canvas;
-}
-
-long long FirstDifference(const Canvas& a, const Canvas& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return -2;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      if (a.Pixel(x, y) != b.Pixel(x, y)) return static_cast<long long>(y) * a.width() + x;
-    }
-  }
-  return -1;
 }
 
 long long FirstDifference(const QImage& screen, const Canvas& expected) {

@@ -3,12 +3,14 @@
 // per-column event-handling point of a run.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <string>
 
 #include "canvas/canvas.h"
 #include "core/settings.h"
+#include "support/picture.h"
 #include "ui/main_window.h"
 
 class QAction;
@@ -42,15 +44,18 @@ class ObservedWindow : public ui::MainWindow {
   QImage screenImage();
 };
 
-/// The picture the plain reference scan paints for these settings (colour
-/// table built afresh, background filled first), with an optional
-/// per-column hook.
-Canvas ReferencePicture(RenderSettings& settings, const std::function<bool(int)>& columnDone = {});
+/// The picture the plain scan paints for these settings (tests/support).
+using zelvar::testing::ReferencePicture;
 
-/// Index of the first pixel where a differs from b (row-major), or -1 when
-/// sizes and all pixels are equal; -2 when the sizes differ.
-long long FirstDifference(const Canvas& a, const Canvas& b);
-/// As above for a screen image against a canvas.
+/// Where two pictures differ (tests/support's PictureDifference), as text
+/// for QCOMPARE(..., QString()): empty when they are the same.
+inline QString PictureDifference(const Canvas& expected, const Canvas& actual) {
+  return QString::fromStdString(zelvar::testing::PictureDifference(expected, actual));
+}
+
+/// Index of the first pixel where the screen image differs from the canvas
+/// (row-major), or -1 when sizes and all pixels are equal; -2 when the sizes
+/// differ.
 long long FirstDifference(const QImage& screen, const Canvas& expected);
 
 }  // namespace zelvar::test
