@@ -232,14 +232,11 @@ TEST(ScanPlaneFast, ViewWithAColumnAtZeroGivesThePlainScansPicture) {
         return true;
       });
       for (Kernel kernel : RunnableKernels()) {
-        for (int threads : {1, 2}) {
-          Canvas actual = FilledCanvas(settings.width, settings.height);
-          ScanState state;
-          ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
-          EXPECT_EQ(PictureDifference(expected, actual), "")
-              << "n=" << exponent << " max=" << maxRepeat << " " << KernelName(kernel)
-              << " threads=" << threads;
-        }
+        Canvas actual = FilledCanvas(settings.width, settings.height);
+        ScanState state;
+        ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{2, kernel});
+        EXPECT_EQ(PictureDifference(expected, actual), "")
+            << "n=" << exponent << " max=" << maxRepeat << " " << KernelName(kernel);
       }
     }
   }

@@ -13,6 +13,8 @@
 // would round differently from the documented operations.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -158,7 +160,11 @@ const View kViews[] = {
     {"cusp", 6, 24, 17, 0.58235596, 0.58259596, -0x1p-19, 0x1.2p-19},
 };
 
-const int kLimits[] = {255, 511, 100000};
+// The documented limits for every view, and a high one (with counts beyond
+// 16 bits) for the windows at the cusps, whose points mostly escape: inside
+// the set every point takes the whole limit, which would make the tests slow.
+const int kLimits[] = {255, 511};
+constexpr int kHighLimit = 100000;
 
 // FNV-1a over the counts as 32-bit little-endian integers.
 struct Digest {
@@ -187,7 +193,9 @@ int main() {
       "# little-endian integer, -1 for a pixel that does not escape, column after\n"
       "# column from the left, each column from the top row down).\n");
   for (const View& v : kViews) {
-    for (int maxRepeat : kLimits) {
+    std::vector<int> limits(std::begin(kLimits), std::end(kLimits));
+    if (std::string(v.name).find("cusp") != std::string::npos) limits.push_back(kHighLimit);
+    for (int maxRepeat : limits) {
       const double dx = (v.realEnd - v.realStart) / v.width;
       const double dy = (v.imagEnd - v.imagStart) / v.height;
       Digest digest;

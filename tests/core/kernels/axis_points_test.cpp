@@ -34,12 +34,15 @@ constexpr int kLimits[] = {255, 511, kHighLimit};
 
 // The counts the axis points are chosen for: every small count (a lane's
 // first repeat check can come 1 to 8 steps after it takes its pixel), the
-// steps around the check and save intervals, counts at and around each
-// limit, and counts beyond 16 bits.
-constexpr int kTargets[] = {1,     2,     3,     4,     5,     6,     7,     8,     9,    10,
-                            11,    12,    13,    14,    15,    16,    17,    24,    31,   32,
-                            33,    63,    64,    65,    100,   254,   255,   256,   510,  511,
-                            512,   1000,  4000,  32767, 32768, 65536, 99999, 100000, 100001};
+// steps around the check and save intervals and counts at and around the
+// documented limits; each of these many times over, so that every lane
+// takes them at many different steps. And long orbits up to the high limit
+// and beyond 16 bits, where every lane meets many checks before the escape,
+// so that a few copies are enough.
+const std::vector<int> kShortTargets = {1,  2,  3,  4,  5,   6,   7,   8,   9,   10,  11,  12,  13,
+                                        14, 15, 16, 17, 24,  31,  32,  33,  63,  64,  65,  100, 254,
+                                        255, 256, 510, 511, 512};
+const std::vector<int> kLongTargets = {1000, 4000, 32767, 32768, 65536, 99999, 100000, 100001};
 
 // Along the segment from `inside` (a point that never escapes) to `outside`
 // (one that escapes at once), a point whose count is `target`: the count
@@ -51,6 +54,7 @@ bool AxisPointWithCount(int exponent, double insideR, double insideI, double out
   double hi = 1;
   for (int i = 0; i < 200; ++i) {
     const double t = lo + (hi - lo) / 2;
+    if (t == lo || t == hi) break;  // no double in between
     const double r = insideR + t * (outsideR - insideR);
     const double m = insideI + t * (outsideI - insideI);
     const int count = EscapeCount(exponent, r, m, target + 1);
@@ -71,21 +75,23 @@ bool AxisPointWithCount(int exponent, double insideR, double insideI, double out
 // The real parts of points on the real axis (ci = 0) with the target
 // counts: beyond the edge of the set to the right and, where the counts
 // reach them, to the left.
-std::vector<double> RealAxisPoints(int exponent) {
+std::vector<double> RealAxisPoints(int exponent, const std::vector<int>& targets) {
   std::vector<double> points;
   for (double outside : {2.5, -2.5}) {
     // 0 never escapes for any exponent; nor does -0.2 (it lies on the
-    // segment from 0 to the left end of the set for every exponent).
+    // segment from 0 to the left end of the set for every exponent). To the
+    // left the counts stay small: look there for short orbits only.
     const double inside = outside > 0 ? 0.0 : -0.2;
-    for (int target : kTargets) {
+    if (outside < 0 && targets.back() > 512) continue;
+    for (int target : targets) {
       double cr;
       double ci;
       if (AxisPointWithCount(exponent, inside, 0, outside, 0, target, &cr, &ci)) {
         EXPECT_EQ(ci, 0.0);
         points.push_back(cr);
       } else if (outside > 0) {
-        // To the left the counts stay small (for n = 2 none at all: there
-        // every point either stays bounded or has |C| > 2).
+        // To the left some small counts do not occur (for n = 2 none at all:
+        // there every point either stays bounded or has |C| > 2).
         ADD_FAILURE() << "n=" << exponent << ": no real point with count " << target;
       }
     }
@@ -95,10 +101,10 @@ std::vector<double> RealAxisPoints(int exponent) {
 
 // For n = 3: the imaginary parts of points on the imaginary axis (cr = 0)
 // with the target counts, above and below the set.
-std::vector<double> ImaginaryAxisPoints() {
+std::vector<double> ImaginaryAxisPoints(const std::vector<int>& targets) {
   std::vector<double> points;
   for (double outside : {2.5, -2.5}) {
-    for (int target : kTargets) {
+    for (int target : targets) {
       double cr;
       double ci;
       if (!AxisPointWithCount(3, 0, 0, 0, outside, target, &cr, &ci)) {
@@ -147,19 +153,23 @@ void ExpectKernelsMatch(int exponent, const std::vector<double>& cr, const std::
 
 TEST(AxisPoints, RealAxisKeepsZiAtZeroInEveryKernel) {
   for (int exponent : {2, 3, 4, 6}) {
-    const std::vector<double> points = RealAxisPoints(exponent);
     // Columns: the points, several times over in different orders; rows:
     // the real axis, with +0 and -0 (whose zi may flip sign from step to
     // step, which is no repeat).
     const std::vector<double> rows = {0.0, 0.0, 0.0, -0.0, 0.0, 0.0, 0.0, -0.0, 0.0};
-    ExpectKernelsMatch(exponent, Repeated(points, 3), rows, "real axis");
+    ExpectKernelsMatch(exponent, Repeated(RealAxisPoints(exponent, kShortTargets), 3), rows,
+                       "real axis");
+    ExpectKernelsMatch(exponent, RealAxisPoints(exponent, kLongTargets), {0.0, -0.0, 0.0},
+                       "real axis, long orbits");
   }
 }
 
 TEST(AxisPoints, ImaginaryAxisKeepsZrAtZeroForCubes) {
-  const std::vector<double> points = ImaginaryAxisPoints();
   const std::vector<double> columns = {0.0, 0.0, -0.0, 0.0, 0.0, -0.0, 0.0};
-  ExpectKernelsMatch(3, columns, Repeated(points, 3), "imaginary axis");
+  ExpectKernelsMatch(3, columns, Repeated(ImaginaryAxisPoints(kShortTargets), 3),
+                     "imaginary axis");
+  ExpectKernelsMatch(3, {0.0, -0.0, 0.0}, ImaginaryAxisPoints(kLongTargets),
+                     "imaginary axis, long orbits");
 }
 
 }  // namespace
