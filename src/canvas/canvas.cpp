@@ -12,12 +12,6 @@
 namespace zelvar {
 namespace {
 
-// Uninitialised memory: every caller paints the picture right after sizing
-// it, so clearing it first would touch a large picture's bytes twice.
-std::unique_ptr<std::uint8_t[]> HeapPixels(std::size_t bytes) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[bytes]);
-}
-
 // Sizes of the two BMP headers.
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kInfoHeaderBytes = 40;
@@ -27,14 +21,16 @@ constexpr std::uint32_t kPixelsPerMetre = 3780;
 
 }  // namespace
 
-Canvas::Canvas() : Canvas(HeapPixels) {}
+Canvas::Canvas() : Canvas(LargeBuffer::Allocate) {}
 
 Canvas::Canvas(PixelAllocator allocate) : allocate_(allocate) {
-  // The starting picture is black, and the padding is zero with it. A
-  // failure here leaves a 0 x 0 canvas whose operations all do nothing; the
-  // next Resize reports the memory problem.
-  if (Resize(1024, 768).ok()) {
-    std::memset(pixels_.get(), 0, stride_ * static_cast<std::size_t>(height_));
+  // The starting picture is black, and the padding is zero with it. Fresh
+  // pages already read as zero: clearing them would only touch every page
+  // of a picture that a command-line run never shows. A failure here leaves
+  // a 0 x 0 canvas whose operations all do nothing; the next Resize reports
+  // the memory problem.
+  if (Resize(1024, 768).ok() && !pixels_.zeroed()) {
+    std::memset(pixels_.data(), 0, stride_ * static_cast<std::size_t>(height_));
   }
 }
 
@@ -45,8 +41,9 @@ Canvas::Canvas(const Canvas& other)
       stride_(other.stride_) {
   const std::size_t bytes = stride_ * static_cast<std::size_t>(height_);
   if (other.pixels_) {
-    pixels_.reset(new std::uint8_t[bytes]);
-    std::memcpy(pixels_.get(), other.pixels_.get(), bytes);
+    pixels_ = allocate_(bytes);
+    if (!pixels_) throw std::bad_alloc();
+    std::memcpy(pixels_.data(), other.pixels_.data(), bytes);
   }
 }
 
@@ -66,13 +63,15 @@ Status Canvas::Resize(int width, int height) {
   // The same number of bytes (the same size again, every run at the same
   // picture size) keeps the memory; otherwise the new block is had before
   // the old one goes, so a failure leaves the canvas as it was.
+  bool cleared = false;
   if (!pixels_ || bytes != stride_ * static_cast<std::size_t>(height_)) {
-    std::unique_ptr<std::uint8_t[]> fresh = allocate_(bytes);
+    LargeBuffer fresh = allocate_(bytes);
     if (!fresh) {
       const std::size_t mib = (bytes + (std::size_t{1} << 20) - 1) >> 20;
       return Status::Error("picture of " + std::to_string(width) + " x " + std::to_string(height) +
                            " pixels needs " + std::to_string(mib) + " MiB: not enough memory");
     }
+    cleared = fresh.zeroed();
     pixels_ = std::move(fresh);
   }
   width_ = width;
@@ -81,9 +80,9 @@ Status Canvas::Resize(int width, int height) {
   // The bytes that pad each row to 4 are written to the file as they stand;
   // the format wants them zero, and no drawing operation touches them.
   const std::size_t used = 3 * static_cast<std::size_t>(width);
-  if (used != stride) {
+  if (used != stride && !cleared) {
     for (int y = 0; y < height; ++y) {
-      std::memset(&pixels_[static_cast<std::size_t>(y) * stride + used], 0, stride - used);
+      std::memset(pixels_.data() + static_cast<std::size_t>(y) * stride + used, 0, stride - used);
     }
   }
   return Status::Ok();
@@ -99,21 +98,21 @@ void Canvas::FillBox(int x1, int y1, int x2, int y2, PackedColor color) {
   // Paint one row of the box pixel by pixel, then copy it to the others.
   const std::size_t start = 3 * static_cast<std::size_t>(left);
   const std::size_t span = 3 * static_cast<std::size_t>(right - left);
-  std::uint8_t* first = &pixels_[static_cast<std::size_t>(top) * stride_ + start];
+  std::uint8_t* first = pixels_.data() + static_cast<std::size_t>(top) * stride_ + start;
   for (std::size_t i = 0; i < span; i += 3) {
     first[i] = static_cast<std::uint8_t>(BlueOf(color));
     first[i + 1] = static_cast<std::uint8_t>(GreenOf(color));
     first[i + 2] = static_cast<std::uint8_t>(RedOf(color));
   }
   for (int y = top + 1; y < bottom; ++y) {
-    std::memcpy(&pixels_[static_cast<std::size_t>(y) * stride_ + start], first, span);
+    std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * stride_ + start, first, span);
   }
 }
 
 PackedColor Canvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const std::uint8_t* p =
-      &pixels_[static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x)];
+      pixels_.data() + static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x);
   return PackColor(p[2], p[1], p[0]);
 }
 
@@ -144,7 +143,7 @@ Status Canvas::SaveBmp(const std::string& path) const {
     pieces.reserve(static_cast<std::size_t>(height_) + 1);
     pieces.push_back({header, kHeaderBytes});
     for (int y = height_ - 1; y >= 0; --y) {
-      pieces.push_back({&pixels_[static_cast<std::size_t>(y) * stride_], stride_});
+      pieces.push_back({pixels_.data() + static_cast<std::size_t>(y) * stride_, stride_});
     }
     return ReplaceFile(path, pieces);
   } catch (const std::bad_alloc&) {

@@ -13,14 +13,15 @@
 #include <string>
 
 #include "base/color.h"
+#include "base/large_buffer.h"
 #include "base/status.h"
 
 namespace zelvar {
 
-/// Obtains `bytes` of uninitialised pixel memory (allocated with new[]), or
-/// returns nullptr when it cannot. The default asks the heap without
-/// throwing; tests substitute one that fails or hands out dirty memory.
-using PixelAllocator = std::unique_ptr<std::uint8_t[]> (*)(std::size_t bytes);
+/// Obtains `bytes` of pixel memory, or an empty buffer when it cannot. The
+/// default takes fresh pages from the system (LargeBuffer::Allocate), which
+/// read as zero; tests substitute one that fails or hands out dirty memory.
+using PixelAllocator = LargeBuffer (*)(std::size_t bytes);
 
 /// The largest width and height a canvas takes.
 inline constexpr int kMaxCanvasSide = 32768;
@@ -33,7 +34,8 @@ class Canvas {
   explicit Canvas(PixelAllocator allocate);
 
   /// A deep copy of the picture (it throws std::bad_alloc, as copying any
-  /// container does, when the memory cannot be had).
+  /// container does, when the memory cannot be had), with the same
+  /// allocator.
   Canvas(const Canvas& other);
   Canvas& operator=(const Canvas& other);
   Canvas(Canvas&& other) noexcept = default;
@@ -56,7 +58,7 @@ class Canvas {
   void SetPixel(int x, int y, PackedColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::uint8_t* p =
-        &pixels_[static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x)];
+        pixels_.data() + static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x);
     p[0] = static_cast<std::uint8_t>(BlueOf(color));
     p[1] = static_cast<std::uint8_t>(GreenOf(color));
     p[2] = static_cast<std::uint8_t>(RedOf(color));
@@ -81,7 +83,7 @@ class Canvas {
   /// Bytes from one row to the next (3 * width rounded up to 4).
   std::size_t stride() const { return stride_; }
   /// Row 0 (the top row) first; B, G, R per pixel; stride() * height() bytes.
-  const std::uint8_t* data() const { return pixels_.get(); }
+  const std::uint8_t* data() const { return pixels_.data(); }
 
  private:
   PixelAllocator allocate_;
@@ -89,7 +91,7 @@ class Canvas {
   int height_ = 0;
   std::size_t stride_ = 0;
   /// stride_ * height_ bytes.
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  LargeBuffer pixels_;
 };
 
 /// Bytes from one row to the next for a picture `width` pixels wide.

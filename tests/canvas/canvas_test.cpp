@@ -24,15 +24,15 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 
 // Memory as a reused heap block may hold it: nothing about it is zero.
-std::unique_ptr<std::uint8_t[]> DirtyPixels(std::size_t bytes) {
+LargeBuffer DirtyPixels(std::size_t bytes) {
   std::unique_ptr<std::uint8_t[]> p(new std::uint8_t[bytes]);
   std::memset(p.get(), 0xA5, bytes);
-  return p;
+  return LargeBuffer::Adopt(std::move(p), bytes);
 }
 
 // A heap with 16 MiB to give: larger pictures cannot be had.
-std::unique_ptr<std::uint8_t[]> SmallHeap(std::size_t bytes) {
-  if (bytes > (std::size_t{16} << 20)) return nullptr;
+LargeBuffer SmallHeap(std::size_t bytes) {
+  if (bytes > (std::size_t{16} << 20)) return {};
   return DirtyPixels(bytes);
 }
 
