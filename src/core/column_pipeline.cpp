@@ -1,25 +1,18 @@
 #include "core/column_pipeline.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
 namespace zelvar {
 namespace {
 
-// Columns one worker claims at a time: its lanes then run on from one
-// column into the next instead of idling at the bottom of each column.
-constexpr int kBatchColumns = 4;
 constexpr int kMinRingColumns = 128;
 
 // Computes columns first .. first + count - 1 of the plan into buffers[0..].
 void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
-                    std::vector<StoredCount>* buffers) {
-  StoredCount* counts[kBatchColumns];
-  for (int k = 0; k < count; ++k) {
-    buffers[k].resize(static_cast<std::size_t>(plan.rows()));
-    counts[k] = buffers[k].data();
-  }
+                    StoredCount* const* buffers) {
   ColumnBatch batch;
   batch.exponent = plan.exponent;
   batch.maxRepeat = plan.maxRepeat;
@@ -27,7 +20,7 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   batch.rows = plan.rows();
   batch.cr = plan.cr.data() + (first - plan.firstColumn);
   batch.columns = count;
-  batch.counts = counts;
+  batch.counts = buffers;
   CountColumns(kernel, batch);
 }
 
@@ -38,8 +31,9 @@ ColumnPipeline::ColumnPipeline(Kernel kernel, int threads)
       threads_(std::max(threads, 1)),
       // Room for every worker's batch twice over, so that workers never wait
       // for each other's slots while the caller keeps up.
-      ringSize_(std::max(kMinRingColumns, 2 * kBatchColumns * std::max(threads, 1))),
-      ring_(static_cast<std::size_t>(ringSize_)) {}
+      ringSize_(std::max(kMinRingColumns, 2 * kColumnsPerClaim * std::max(threads, 1))),
+      ring_(static_cast<std::size_t>(ringSize_)),
+      workerBuffers_(static_cast<std::size_t>(threads_)) {}
 
 ColumnPipeline::~ColumnPipeline() {
   {
@@ -54,7 +48,7 @@ void ColumnPipeline::StartWorkers() {
   workersStarted_ = true;
   for (int i = 0; i < threads_; ++i) {
     try {
-      workers_.emplace_back(&ColumnPipeline::WorkerLoop, this);
+      workers_.emplace_back(&ColumnPipeline::WorkerLoop, this, i);
     } catch (const std::system_error&) {
       // Out of threads: the ones started do the work, and with none at all
       // Take computes each column on the calling thread.
@@ -63,13 +57,40 @@ void ColumnPipeline::StartWorkers() {
   }
 }
 
+void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
+  if (rows <= rowsCapacity_ && memory_) return;
+  // A worker still computing an old plan's batch writes into its buffers:
+  // wait until it has finished before the memory goes.
+  idleCv_.wait(lock, [this] { return computing_ == 0; });
+  const std::size_t columns =
+      static_cast<std::size_t>(ringSize_) + static_cast<std::size_t>(threads_) * kColumnsPerClaim + 1;
+  const std::size_t perColumn = static_cast<std::size_t>(std::max(rows, 1));
+  LargeBuffer memory = LargeBuffer::Allocate(columns * perColumn * sizeof(StoredCount));
+  if (!memory) throw std::bad_alloc();
+  StoredCount* next = reinterpret_cast<StoredCount*>(memory.data());
+  const auto take = [&] {
+    StoredCount* buffer = next;
+    next += perColumn;
+    return buffer;
+  };
+  for (Slot& slot : ring_) slot = {-1, 0, take()};
+  for (Buffers& buffers : workerBuffers_) {
+    for (StoredCount*& buffer : buffers.batch) buffer = take();
+  }
+  taken_ = take();
+  memory_ = std::move(memory);
+  rowsCapacity_ = static_cast<int>(perColumn);
+}
+
 void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan) {
   const bool hasColumns = plan && plan->columns() > 0;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     // A new generation: whatever is in the ring or still being computed
     // belongs to the old plan and is discarded when it arrives.
     ++generation_;
+    plan_ = nullptr;
+    if (hasColumns) ReserveRows(plan->rows(), lock);
     nextClaim_ = nextTake_ = hasColumns ? plan->firstColumn : 0;
     plan_ = hasColumns ? std::move(plan) : nullptr;
   }
@@ -84,11 +105,11 @@ bool ColumnPipeline::CanClaim() const {
   // when that does: waking a worker for a single free slot would split its
   // batches.
   const int limit = nextTake_ + ringSize_;
-  return nextClaim_ + kBatchColumns <= limit || plan_->lastColumn() < limit;
+  return nextClaim_ + kColumnsPerClaim <= limit || plan_->lastColumn() < limit;
 }
 
-void ColumnPipeline::WorkerLoop() {
-  std::vector<StoredCount> buffers[kBatchColumns];
+void ColumnPipeline::WorkerLoop(int worker) {
+  Buffers& buffers = workerBuffers_[static_cast<std::size_t>(worker)];
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     if (!stop_ && !CanClaim()) {
@@ -101,33 +122,35 @@ void ColumnPipeline::WorkerLoop() {
     const std::uint64_t generation = generation_;
     const int first = nextClaim_;
     const int count =
-        std::min({kBatchColumns, plan->lastColumn() - first + 1, nextTake_ + ringSize_ - first});
+        std::min({kColumnsPerClaim, plan->lastColumn() - first + 1, nextTake_ + ringSize_ - first});
     nextClaim_ += count;
+    ++computing_;
 
     lock.unlock();
-    ComputeColumns(kernel_, *plan, first, count, buffers);
+    ComputeColumns(kernel_, *plan, first, count, buffers.batch);
     lock.lock();
 
+    if (--computing_ == 0) idleCv_.notify_all();
     if (generation != generation_) continue;  // the plan changed meanwhile
     for (int k = 0; k < count; ++k) {
       Slot& slot = ring_[static_cast<std::size_t>((first + k) % ringSize_)];
       slot.column = first + k;
       slot.generation = generation;
-      slot.counts.swap(buffers[k]);
+      std::swap(slot.counts, buffers.batch[k]);
     }
     if (callerWaits_ >= first && callerWaits_ < first + count) readyCv_.notify_one();
   }
 }
 
-void ColumnPipeline::Take(int column, std::vector<StoredCount>& out) {
+const StoredCount* ColumnPipeline::Take(int column) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (workers_.empty()) {
     // No worker thread could be started: compute the column here.
     const std::shared_ptr<const ColumnPlan> plan = plan_;
     nextTake_ = column + 1;
     lock.unlock();
-    ComputeColumns(kernel_, *plan, column, 1, &out);
-    return;
+    ComputeColumns(kernel_, *plan, column, 1, &taken_);
+    return taken_;
   }
   Slot& slot = ring_[static_cast<std::size_t>(column % ringSize_)];
   const auto ready = [&] { return slot.column == column && slot.generation == generation_; };
@@ -136,12 +159,14 @@ void ColumnPipeline::Take(int column, std::vector<StoredCount>& out) {
     readyCv_.wait(lock, ready);
     callerWaits_ = -1;
   }
-  out.swap(slot.counts);
+  // The caller's previous column goes back into the ring for a worker.
+  std::swap(slot.counts, taken_);
   slot.column = -1;
   nextTake_ = column + 1;
   const bool wake = idleWorkers_ > 0 && CanClaim();
   lock.unlock();
   if (wake) workCv_.notify_all();
+  return taken_;
 }
 
 }  // namespace zelvar

@@ -16,9 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/large_buffer.h"
 #include "core/kernels/kernels.h"
 
 namespace zelvar {
+
+/// Columns one worker claims at a time: its lanes then run on from one
+/// column into the next instead of idling at the bottom of each column.
+inline constexpr int kColumnsPerClaim = 4;
 
 /// The columns firstColumn .. firstColumn + cr.size() - 1 of a scan, all with
 /// the same rows.
@@ -38,8 +43,8 @@ struct ColumnPlan {
 
 class ColumnPipeline {
  public:
-  /// No thread starts before the first plan with columns in it. threads is
-  /// at least 1.
+  /// No thread starts and no memory is taken before the first plan with
+  /// columns in it. threads is at least 1.
   ColumnPipeline(Kernel kernel, int threads);
   /// Stops the workers and joins them; a worker in the middle of a batch
   /// finishes it first.
@@ -53,19 +58,27 @@ class ColumnPipeline {
   void Start(std::shared_ptr<const ColumnPlan> plan);
 
   /// Waits for the next column of the current plan (column `column`, which
-  /// must be the one after the last taken) and moves its counts into `out`.
-  void Take(int column, std::vector<StoredCount>& out);
+  /// must be the one after the last taken) and returns its plan.rows()
+  /// counts, which stay valid until the next Take or Start.
+  const StoredCount* Take(int column);
 
  private:
   struct Slot {
     int column = -1;
     std::uint64_t generation = 0;
-    std::vector<StoredCount> counts;
+    StoredCount* counts = nullptr;
+  };
+  // Buffers: one column's counts each, all in one block.
+  struct Buffers {
+    StoredCount* batch[kColumnsPerClaim] = {};
   };
 
   void StartWorkers();
-  void WorkerLoop();
+  void WorkerLoop(int worker);
   bool CanClaim() const;
+  // Makes every buffer hold at least `rows` counts. Waits, with the lock
+  // held through `lock`, until no worker is computing into the old ones.
+  void ReserveRows(int rows, std::unique_lock<std::mutex>& lock);
 
   const Kernel kernel_;
   const int threads_;
@@ -75,14 +88,22 @@ class ColumnPipeline {
   std::mutex mutex_;
   std::condition_variable workCv_;   // a worker may claim columns, or stop
   std::condition_variable readyCv_;  // the column the caller waits for is in
+  std::condition_variable idleCv_;   // no worker computes any more
   std::shared_ptr<const ColumnPlan> plan_;
   std::uint64_t generation_ = 0;
   int nextClaim_ = 0;     // first column no worker has claimed
   int nextTake_ = 0;      // first column the caller has not taken
   int callerWaits_ = -1;  // the column the caller sleeps on, or -1
   int idleWorkers_ = 0;   // workers asleep on workCv_
+  int computing_ = 0;     // workers computing a batch outside the lock
   bool stop_ = false;
+  // The buffers: the ring's slots, each worker's batch, and the column the
+  // caller holds; they trade buffers by pointer, never copying counts.
+  LargeBuffer memory_;
+  int rowsCapacity_ = 0;
   std::vector<Slot> ring_;
+  std::vector<Buffers> workerBuffers_;
+  StoredCount* taken_ = nullptr;
   std::vector<std::thread> workers_;
   bool workersStarted_ = false;
 };

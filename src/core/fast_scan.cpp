@@ -94,7 +94,10 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   std::shared_ptr<const ColumnPlan> plan;
   ColumnKey plannedWith{};
   int next = 0;  // the column the pipeline delivers next
-  std::vector<StoredCount> counts;
+  // The current column's counts: from the pipeline, or from `own` when this
+  // thread computes the column itself.
+  const StoredCount* counts = nullptr;
+  std::vector<StoredCount> own;
 
   // The loop runs on the shared px, as the plain scan's does: a run nested
   // inside columnDone moves it (and cr, dx, dy), and this scan continues from
@@ -102,7 +105,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
     if (plan && PlanHolds(*plan, plannedWith, next, s.px, key)) {
-      pipeline.Take(s.px, counts);
+      counts = pipeline.Take(s.px);
       next = s.px + 1;
     } else {
       // The workers' columns (if any) were computed with other values. The
@@ -113,8 +116,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       plannedWith = key;
       next = s.px + 1;
       pipeline.Start(fresh);
-      counts.resize(static_cast<std::size_t>(key.rows));
-      StoredCount* column = counts.data();
+      own.resize(static_cast<std::size_t>(key.rows));
+      StoredCount* column = own.data();
       ColumnBatch batch;
       batch.exponent = exponent;
       batch.maxRepeat = key.maxRepeat;
@@ -124,12 +127,13 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       batch.columns = 1;
       batch.counts = &column;
       CountColumns(kernel, batch);
+      counts = column;
     }
 
     // Rows below the canvas (height raised mid-run) are computed like
     // the others; SetPixel ignores them.
     for (int py = 0; py < key.rows; ++py) {
-      const int count = counts[static_cast<std::size_t>(py)];
+      const int count = counts[py];
       if (const std::optional<PackedColor> color = ColorOfCount(table, key.maxRepeat, count)) {
         canvas.SetPixel(s.px, py, *color);
       }
