@@ -117,10 +117,7 @@ void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
   plan->cr = columnReal_;
   plan->ci = std::move(ci);
   pipeline_->Start(plan);
-  for (int x = 0; x < width; ++x) {
-    pipeline_->Take(x, counts_);
-    paintColumn(x, counts_.data());
-  }
+  for (int x = 0; x < width; ++x) paintColumn(x, pipeline_->Take(x));
 }
 
 }  // namespace zelvar
