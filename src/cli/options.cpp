@@ -1,192 +1,189 @@
 #include "cli/options.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
 
 #include "base/version.h"
-#include "cli/strict_number.h"
+#include "cli/option_values.h"
 
 namespace zelvar::cli {
 namespace {
 
-constexpr int kMaxSide = 32768;
-constexpr int kMaxThreads = 1024;
+// What one option does with its value (flags get an empty one).
+using Apply = ValueError (*)(std::string_view value, RenderOptions& out);
 
-// The raw texts of the options. CLI11 only collects them; every value is
-// checked here, by the strict readers, so each wrong value gets a message
-// that names its option and says what is expected.
-struct RawOptions {
-  std::string real, imag, power, maxRepeat, size, colors, background, threads, kernel, output;
-  bool mono = false;
-  bool quiet = false;
+// One option: its names, its value, its help and what it does. The table
+// below is the one list of options: parsing, --help and the tests read it.
+struct OptionSpec {
+  char shortName;         // '\0': none
+  const char* longName;   // "--output"; names the option in messages
+  const char* alias;      // another long name, or nullptr
+  const char* valueName;  // nullptr: a flag, which takes no value
+  const char* help;       // lines separated by "\n"
+  Apply apply;            // nullptr for --help and --version
 };
 
-// A usage error: the option it concerns and the reason.
-struct UsageError {
-  std::string message;
+ValueError ApplyFormat(std::string_view value, RenderOptions& o) {
+  if (value == "png") {
+    o.format = PictureFormat::kPng;
+  } else if (value == "bmp") {
+    o.format = PictureFormat::kBmp;
+  } else {
+    return "must be png or bmp, got " + Quoted(value);
+  }
+  return std::nullopt;
+}
+
+const OptionSpec kOptions[] = {
+    {'\0', "--real", nullptr, "A,B",
+     "real part of C: A at the left edge, the range ends at B\n(default -1.255,-1.253)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.real = true;
+       return ReadNumberPair(v, &o.settings.realStart, &o.settings.realEnd);
+     }},
+    {'\0', "--imag", nullptr, "A,B",
+     "imaginary part of C: A at the top row, the range ends at B\n(default 0.0237,0.0257)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.imag = true;
+       return ReadNumberPair(v, &o.settings.imagStart, &o.settings.imagEnd);
+     }},
+    {'\0', "--power", nullptr, "N", "exponent n: 2, 3, 4 or 6 (default 2)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.exponent = true;
+       return ReadExponent(v, &o.settings.exponent);
+     }},
+    {'\0', "--max-repeat", nullptr, "N", "maximum repetition count: 511 or 255 (default 511)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.maxRepeat = true;
+       return ReadMaxRepeat(v, &o.settings.maxRepeat);
+     }},
+    {'\0', "--size", nullptr, "WxH",
+     "picture size, width and height from 1 to 32768\n(default 1024x768)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.size = true;
+       return ReadSize(v, &o.settings.width, &o.settings.height);
+     }},
+    {'\0', "--colors", "--colours", "FILE",
+     "colour data file (default COLOR.DAT in the current directory)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.colorFile = true;
+       return ReadFileName(v, &o.settings.colorFile);
+     }},
+    {'\0', "--mono", nullptr, nullptr, "grey ramp instead of a colour data file",
+     [](std::string_view, RenderOptions& o) -> ValueError {
+       o.given.mono = true;
+       o.settings.mono = true;
+       return std::nullopt;
+     }},
+    {'\0', "--background", nullptr, "R,G,B",
+     "background colour, each 0 to 255 (default 0,0,0);\ngrey from R when --mono",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.background = true;
+       return ReadBackground(v, &o.settings.backgroundRed, &o.settings.backgroundGreen,
+                             &o.settings.backgroundBlue);
+     }},
+    {'\0', "--from", nullptr, "PICTURE.png|VIEWFILE",
+     "start from the view stored in a PNG that zelvar-render wrote, or in a\n"
+     "view file; the options given here replace what it holds",
+     [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.fromFile); }},
+    {'\0', "--save-view", nullptr, "FILE",
+     "also write the view as a small text file, for --from (with no -o,\n"
+     "write only the view)",
+     [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.saveViewFile); }},
+    {'\0', "--threads", nullptr, "N", "worker threads for the fast scan (default: all cores)",
+     [](std::string_view v, RenderOptions& o) { return ReadThreads(v, &o.scan.threads); }},
+    {'\0', "--kernel", nullptr, "plain|fast",
+     "plain = the reference scan, for checking (default fast)",
+     [](std::string_view v, RenderOptions& o) { return ReadKernel(v, &o.scan.fast); }},
+    {'o', "--output", nullptr, "FILE",
+     "the picture to write: a name ending in .png or .bmp (any case)",
+     [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.outputFile); }},
+    {'\0', "--format", nullptr, "png|bmp", "the picture's format, whatever the name's ending",
+     ApplyFormat},
+    {'q', "--quiet", nullptr, nullptr, "no progress display",
+     [](std::string_view, RenderOptions& o) -> ValueError {
+       o.quiet = true;
+       return std::nullopt;
+     }},
+    {'h', "--help", nullptr, nullptr, "show this text and exit", nullptr},
+    {'\0', "--version", nullptr, nullptr, "show the version and exit", nullptr},
 };
 
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& o : kOptions) {
+    if (name == o.longName || (o.alias && name == o.alias)) return &o;
+  }
+  return nullptr;
 }
 
-// "A,B": two doubles.
-std::optional<UsageError> ReadRange(const char* option, const std::string& text, double* first,
-                                    double* second) {
-  const std::vector<std::string_view> parts = SplitOn(text, ',');
-  if (parts.size() != 2) {
-    return UsageError{std::string(option) + ": expected two numbers A,B, got " + Quoted(text)};
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& o : kOptions) {
+    if (o.shortName != '\0' && o.shortName == name) return &o;
   }
-  double values[2];
-  for (int i = 0; i < 2; ++i) {
-    NumberError why = NumberError::kNone;
-    const std::optional<double> v = StrictDouble(parts[i], &why);
-    if (!v) {
-      return UsageError{std::string(option) + ": " + Quoted(parts[i]) +
-                        (why == NumberError::kOutOfRange ? " is out of the range of a double"
-                                                         : " is not a number")};
-    }
-    values[i] = *v;
-  }
-  *first = values[0];
-  *second = values[1];
-  return std::nullopt;
+  return nullptr;
 }
 
-// A whole number that must be one of `allowed`.
-std::optional<UsageError> ReadChoice(const char* option, const std::string& text,
-                                     std::initializer_list<int> allowed, const char* allowedText,
-                                     int* out) {
-  const std::optional<long long> v = StrictInteger(text);
-  if (!v || std::find(allowed.begin(), allowed.end(), *v) == allowed.end()) {
-    return UsageError{std::string(option) + ": must be " + allowedText + ", got " + Quoted(text)};
-  }
-  *out = static_cast<int>(*v);
-  return std::nullopt;
-}
-
-// A whole number from lo to hi.
-std::optional<long long> InRange(std::string_view text, long long lo, long long hi) {
-  const std::optional<long long> v = StrictInteger(text);
-  if (!v || *v < lo || *v > hi) return std::nullopt;
-  return v;
-}
-
-// "WxH".
-std::optional<UsageError> ReadSize(const std::string& text, int* width, int* height) {
-  std::vector<std::string_view> parts = SplitOn(text, 'x');
-  if (parts.size() != 2) parts = SplitOn(text, 'X');
-  std::optional<long long> w, h;
-  if (parts.size() == 2) {
-    w = InRange(parts[0], 1, kMaxSide);
-    h = InRange(parts[1], 1, kMaxSide);
-  }
-  if (!w || !h) {
-    return UsageError{"--size: expected WxH, each a whole number from 1 to " +
-                      std::to_string(kMaxSide) + ", got " + Quoted(text)};
-  }
-  *width = static_cast<int>(*w);
-  *height = static_cast<int>(*h);
-  return std::nullopt;
-}
-
-// "R,G,B".
-std::optional<UsageError> ReadBackground(const std::string& text, RenderSettings* s) {
-  const std::vector<std::string_view> parts = SplitOn(text, ',');
-  std::optional<long long> c[3];
-  if (parts.size() == 3) {
-    for (int i = 0; i < 3; ++i) c[i] = InRange(parts[i], 0, 255);
-  }
-  if (!c[0] || !c[1] || !c[2]) {
-    return UsageError{"--background: expected R,G,B, each a whole number from 0 to 255, got " +
-                      Quoted(text)};
-  }
-  s->backgroundRed = static_cast<double>(*c[0]);
-  s->backgroundGreen = static_cast<double>(*c[1]);
-  s->backgroundBlue = static_cast<double>(*c[2]);
-  return std::nullopt;
-}
-
-// Turns the collected texts into options, all but the output file; the
-// first wrong value, in the order of the help text, is reported.
-std::optional<UsageError> Convert(const CLI::App& app, const RawOptions& raw, RenderOptions* out) {
-  RenderSettings& s = out->settings;
-  auto given = [&app](const char* name) { return app.count(name) > 0; };
-  std::optional<UsageError> e;
-  if (given("--real") && (e = ReadRange("--real", raw.real, &s.realStart, &s.realEnd))) return e;
-  if (given("--imag") && (e = ReadRange("--imag", raw.imag, &s.imagStart, &s.imagEnd))) return e;
-  if (given("--power") &&
-      (e = ReadChoice("--power", raw.power, {2, 3, 4, 6}, "2, 3, 4 or 6", &s.exponent))) {
-    return e;
-  }
-  if (given("--max-repeat") &&
-      (e = ReadChoice("--max-repeat", raw.maxRepeat, {511, 255}, "511 or 255", &s.maxRepeat))) {
-    return e;
-  }
-  if (given("--size") && (e = ReadSize(raw.size, &s.width, &s.height))) return e;
-  if (given("--colors")) {
-    if (raw.colors.empty()) return UsageError{"--colors: the file name is empty"};
-    s.colorFile = raw.colors;
-  }
-  s.mono = raw.mono;
-  if (given("--background") && (e = ReadBackground(raw.background, &s))) return e;
-  if (given("--threads")) {
-    const std::optional<long long> n = InRange(raw.threads, 1, kMaxThreads);
-    if (!n) {
-      return UsageError{"--threads: must be a whole number from 1 to " +
-                        std::to_string(kMaxThreads) + ", got " + Quoted(raw.threads)};
-    }
-    out->scan.threads = static_cast<int>(*n);
-  }
-  if (given("--kernel")) {
-    if (raw.kernel == "plain") {
-      out->scan.fast = false;
-    } else if (raw.kernel == "fast") {
-      out->scan.fast = true;
-    } else {
-      return UsageError{"--kernel: must be plain or fast, got " + Quoted(raw.kernel)};
+// Edits (insert, delete, replace, swap of neighbours) from a to b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
     }
   }
-  out->quiet = raw.quiet;
-  return std::nullopt;
+  return d[a.size()][b.size()];
 }
 
-// The output file, checked last: a wrong value or a stray argument explains
-// a missing -o better than "required" does ("--power -o x.bmp" takes "-o"
-// as the power).
-std::optional<UsageError> ConvertOutput(const CLI::App& app, const RawOptions& raw,
-                                        RenderOptions* out) {
-  if (app.count("--output") == 0) {
-    return UsageError{"-o/--output: the picture file to write is required"};
-  }
-  if (raw.output.empty()) return UsageError{"-o/--output: the file name is empty"};
-  out->outputFile = raw.output;
-  return std::nullopt;
-}
-
-// CLI11's own messages for the mistakes it catches, put in the words of the
-// other messages: "--power: 1 required TEXT missing" becomes "--power: a
-// value is missing". A message of another form is passed on as it is; it
-// names the option too.
-std::string Reworded(const CLI::ParseError& e) {
-  const std::string text = e.what();
-  const std::size_t colon = text.find(": ");
-  const std::string option = colon == std::string::npos ? std::string() : text.substr(0, colon);
-  if (!option.empty() && option[0] == '-') {
-    if (text.find("required") != std::string::npos && text.find("missing") != std::string::npos) {
-      return option + ": a value is missing";
+// The long option an unknown argument most likely meant, or "": one that
+// begins with what was typed, or is at most two edits away from it.
+std::string Suggestion(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-') return "";
+  std::string_view typed = arg.substr(arg.find_first_not_of('-') == std::string_view::npos
+                                          ? arg.size()
+                                          : arg.find_first_not_of('-'));
+  typed = typed.substr(0, typed.find('='));
+  if (typed.size() < 2 || typed.size() > 40) return "";
+  std::string best;
+  std::size_t bestDistance = 3;
+  for (const OptionSpec& o : kOptions) {
+    for (const char* name : {o.longName, o.alias}) {
+      if (!name) continue;
+      const std::string_view bare = std::string_view(name).substr(2);
+      std::size_t distance = EditDistance(typed, bare);
+      if (bare.size() > typed.size() && bare.substr(0, typed.size()) == typed) distance = 1;
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = o.longName;
+      }
     }
-    if (text.find("At Most 1") != std::string::npos) return option + ": given more than once";
   }
-  // "mono was given a disallowed flag override": a value given to a flag.
-  if (const std::size_t at = text.find(" was given a disallowed flag override");
-      at != std::string::npos) {
-    return "--" + text.substr(0, at) + ": takes no value";
-  }
-  return text;
+  return best;
+}
+
+std::string LowerExtension(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext;
+}
+
+// How a value error names its option: "--power", "-o/--output".
+std::string DisplayName(const OptionSpec& o) {
+  std::string name;
+  if (o.shortName != '\0') name = std::string("-") + o.shortName + "/";
+  return name + o.longName;
 }
 
 ParseResult UsageFailure(const std::string& message) {
@@ -206,100 +203,243 @@ ParseResult PrintAndExit(const std::string& text) {
   return r;
 }
 
+// The arguments sorted by option, before any value is looked at.
+struct Scan {
+  // The value of each option given, by its index in kOptions.
+  std::optional<std::string> values[kOptionCount];
+  // The first mistake of form ("--mono: takes no value"), if any.
+  std::optional<std::string> formError;
+  // Arguments that are no option, in the order given.
+  std::vector<std::string> extras;
+  bool help = false;
+  bool version = false;
+
+  void Given(const OptionSpec& o, std::string value) {
+    std::optional<std::string>& slot = values[&o - kOptions];
+    if (o.apply == nullptr) {
+      (o.longName == std::string_view("--help") ? help : version) = true;
+    } else if (slot && o.valueName) {
+      FormError(std::string(o.longName) + ": given more than once");
+    } else {
+      slot = std::move(value);
+    }
+  }
+  void FormError(std::string message) {
+    if (!formError) formError = std::move(message);
+  }
+};
+
+Scan ScanArguments(const std::vector<std::string>& args) {
+  Scan scan;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      scan.extras.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg[1] == '-') {
+      const std::size_t equals = arg.find('=');
+      const OptionSpec* o = FindLong(std::string_view(arg).substr(0, equals));
+      if (!o) {
+        scan.extras.push_back(arg);
+      } else if (!o->valueName) {
+        if (equals != std::string::npos) {
+          scan.FormError(std::string(o->longName) + ": takes no value");
+        } else {
+          scan.Given(*o, "");
+        }
+      } else if (equals != std::string::npos) {
+        scan.Given(*o, arg.substr(equals + 1));
+      } else if (i + 1 < args.size()) {
+        scan.Given(*o, args[++i]);
+      } else {
+        scan.FormError(std::string(o->longName) + ": a value is missing");
+      }
+    } else {
+      // Short options, grouped: flags, then at most one that takes a value,
+      // from the rest of the argument or from the next one.
+      for (std::size_t k = 1; k < arg.size(); ++k) {
+        const OptionSpec* o = FindShort(arg[k]);
+        if (!o) {
+          scan.extras.push_back(arg);
+          break;
+        }
+        if (!o->valueName) {
+          if (k + 1 < arg.size() && arg[k + 1] == '=') {
+            scan.FormError(std::string(o->longName) + ": takes no value");
+            break;
+          }
+          scan.Given(*o, "");
+          continue;
+        }
+        std::string value = arg.substr(k + 1);
+        if (!value.empty() && value[0] == '=') value.erase(0, 1);
+        if (k + 1 < arg.size()) {
+          scan.Given(*o, value);
+        } else if (i + 1 < args.size()) {
+          scan.Given(*o, args[++i]);
+        } else {
+          scan.FormError(std::string(o->longName) + ": a value is missing");
+        }
+        break;
+      }
+    }
+  }
+  return scan;
+}
+
+ParseResult Parse(const std::vector<std::string>& args) {
+  const Scan scan = ScanArguments(args);
+  if (scan.help) return PrintAndExit(HelpText());
+  if (scan.version) return PrintAndExit(VersionText() + "\n");
+  if (scan.formError) return UsageFailure(*scan.formError);
+
+  ParseResult result;
+  RenderOptions& options = result.options;
+  // Values in the order of the table (the order of --help); the first wrong
+  // one is reported. The output file is checked last: a wrong value or a
+  // stray argument explains a missing -o better than "required" does.
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (!scan.values[i] || kOptions[i].apply == nullptr) continue;
+    if (ValueError e = kOptions[i].apply(*scan.values[i], options)) {
+      return UsageFailure(DisplayName(kOptions[i]) + ": " + *e);
+    }
+  }
+  if (!scan.extras.empty()) {
+    const std::string& first = scan.extras.front();
+    std::string message = "unknown option or extra argument: " + Quoted(first);
+    if (const std::string guess = Suggestion(first); !guess.empty()) {
+      message += " (did you mean " + guess + "?)";
+    }
+    return UsageFailure(message);
+  }
+  const bool formatGiven = scan.values[&*FindLong("--format") - kOptions].has_value();
+  if (options.outputFile.empty()) {
+    if (!scan.values[&*FindLong("--output") - kOptions] && options.saveViewFile.empty()) {
+      return UsageFailure("-o/--output: the picture file to write is required");
+    }
+  } else if (!formatGiven) {
+    const std::string ext = LowerExtension(options.outputFile);
+    if (ext == ".png") {
+      options.format = PictureFormat::kPng;
+    } else if (ext == ".bmp") {
+      options.format = PictureFormat::kBmp;
+    } else {
+      return UsageFailure("-o/--output: " + Quoted(options.outputFile) +
+                          " ends in neither .png nor .bmp; name the picture FILE.png or "
+                          "FILE.bmp, or choose with --format png or --format bmp");
+    }
+  }
+  result.action = ParseResult::Action::kRender;
+  result.exitCode = kExitOk;
+  return result;
+}
+
 }  // namespace
 
 std::string UsageLine() {
-  return std::string("Usage: ") + kProgramName + " [options] -o FILE.bmp";
+  return std::string("Usage: ") + kProgramName + " [options] -o FILE.png|FILE.bmp";
 }
 
 std::string VersionText() {
   return std::string(kProgramName) + " (Zelvar) " + kReleaseLabel;
 }
 
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const OptionSpec& o : kOptions) {
+    if (o.shortName != '\0') names.push_back(std::string("-") + o.shortName);
+    names.push_back(o.longName);
+    if (o.alias) names.push_back(o.alias);
+  }
+  return names;
+}
+
 std::string HelpText() {
+  constexpr std::size_t kColumn = 21;  // where the descriptions begin
+  std::string options;
+  for (const OptionSpec& o : kOptions) {
+    std::string left = "  ";
+    if (o.shortName != '\0') left += std::string("-") + o.shortName + ", ";
+    left += o.longName;
+    if (o.valueName) left += std::string(" ") + o.valueName;
+    if (o.alias) left += std::string(", ") + o.alias + (o.valueName ? std::string(" ") + o.valueName : "");
+    std::string_view help = o.help;
+    bool first = true;
+    while (!help.empty() || first) {
+      const std::size_t end = help.find('\n');
+      const std::string_view line = help.substr(0, end);
+      help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+      if (first) {
+        if (left.size() + 1 > kColumn) {
+          options += left + "\n" + std::string(kColumn, ' ');
+        } else {
+          options += left + std::string(kColumn - left.size(), ' ');
+        }
+        first = false;
+      } else {
+        options += std::string(kColumn, ' ');
+      }
+      options += std::string(line) + "\n";
+    }
+  }
   return UsageLine() +
          "\n"
          "\n"
          "Renders the escape-time picture of z <- z^n + C over a rectangle of the\n"
          "complex plane, exactly as the Zelvar window draws it, and writes it as a\n"
-         "24-bit BMP file.\n"
+         "PNG file (truecolor, with the whole view stored in a text chunk named\n"
+         "'zelvar', so --from can render it again) or as a 24-bit BMP file.\n"
          "\n"
-         "Options:\n"
-         "  --real A,B         real part of C: A at the left edge, the range ends at B\n"
-         "                     (default -1.255,-1.253)\n"
-         "  --imag A,B         imaginary part of C: A at the top row, the range ends at B\n"
-         "                     (default 0.0237,0.0257)\n"
-         "  --power N          exponent n: 2, 3, 4 or 6 (default 2)\n"
-         "  --max-repeat N     maximum repetition count: 511 or 255 (default 511)\n"
-         "  --size WxH         picture size, width and height from 1 to 32768\n"
-         "                     (default 1024x768)\n"
-         "  --colors FILE      colour data file (default COLOR.DAT in the current directory)\n"
-         "  --mono             grey ramp instead of a colour data file\n"
-         "  --background R,G,B background colour, each 0 to 255 (default 0,0,0);\n"
-         "                     grey from R when --mono\n"
-         "  --threads N        worker threads for the fast scan (default: all cores)\n"
-         "  --kernel plain|fast  plain = the reference scan, for checking (default fast)\n"
-         "  -o, --output FILE  the picture to write (required)\n"
-         "  -q, --quiet        no progress display\n"
-         "  -h, --help         show this text and exit\n"
-         "      --version      show the version and exit\n"
+         "Options:\n" +
+         options +
+         "  --                 end of the options\n"
          "\n"
-         "Exit status: 0 done, 1 failure (colour file, memory, output file),\n"
+         "Numbers are plain decimals (-1.255, 2.5e-3), read strictly: the whole value\n"
+         "must be the number, with no blanks, hexadecimal, nan or inf, unlike the\n"
+         "window's boxes, which read what they can.\n"
+         "\n"
+         "Render small, then again at poster size from the picture itself:\n"
+         "  zelvar-render --size 640x480 -o view.png\n"
+         "  zelvar-render --from view.png --size 8000x6000 -o poster.png\n"
+         "\n"
+         "Exit status: 0 done, 1 failure (colour file, view, memory, output file),\n"
          "2 wrong or missing option. On a failure no output file is written and an\n"
          "existing one is left as it was.\n";
 }
 
+void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, RenderSettings* to) {
+  if (given.real) {
+    to->realStart = from.realStart;
+    to->realEnd = from.realEnd;
+  }
+  if (given.imag) {
+    to->imagStart = from.imagStart;
+    to->imagEnd = from.imagEnd;
+  }
+  if (given.exponent) to->exponent = from.exponent;
+  if (given.maxRepeat) to->maxRepeat = from.maxRepeat;
+  if (given.size) {
+    to->width = from.width;
+    to->height = from.height;
+  }
+  if (given.colorFile) to->colorFile = from.colorFile;
+  if (given.mono) to->mono = from.mono;
+  if (given.background) {
+    to->backgroundRed = from.backgroundRed;
+    to->backgroundGreen = from.backgroundGreen;
+    to->backgroundBlue = from.backgroundBlue;
+  }
+}
+
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   try {
-    CLI::App app(VersionText(), kProgramName);
-    RawOptions raw;
-    app.set_help_flag("-h,--help");
-    app.set_version_flag("--version", VersionText());
-    app.add_option("--real", raw.real);
-    app.add_option("--imag", raw.imag);
-    app.add_option("--power", raw.power);
-    app.add_option("--max-repeat", raw.maxRepeat);
-    app.add_option("--size", raw.size);
-    app.add_option("--colors", raw.colors);
-    // A flag takes no value: "--mono=0" is refused rather than read as "off".
-    app.add_flag("--mono", raw.mono)->disable_flag_override();
-    app.add_option("--background", raw.background);
-    app.add_option("--threads", raw.threads);
-    app.add_option("--kernel", raw.kernel);
-    app.add_option("-o,--output", raw.output);
-    app.add_flag("-q,--quiet", raw.quiet)->disable_flag_override();
-    // Unknown arguments are collected and reported below, in the order given.
-    app.allow_extras();
-
-    // CLI11 takes the arguments last one first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    try {
-      app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-      return PrintAndExit(HelpText());
-    } catch (const CLI::CallForVersion&) {
-      return PrintAndExit(VersionText() + "\n");
-    } catch (const CLI::ParseError& e) {
-      return UsageFailure(Reworded(e));
-    }
-
-    ParseResult result;
-    if (std::optional<UsageError> e = Convert(app, raw, &result.options)) {
-      return UsageFailure(e->message);
-    }
-    if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
-      return UsageFailure("unknown option or extra argument: " + Quoted(extra.front()));
-    }
-    if (std::optional<UsageError> e = ConvertOutput(app, raw, &result.options)) {
-      return UsageFailure(e->message);
-    }
-    result.action = ParseResult::Action::kRender;
-    result.exitCode = kExitOk;
-    return result;
+    return Parse(args);
   } catch (const std::exception& e) {
-    // Nothing but a CLI11 parse error is expected here (running out of
-    // memory, say); it is still reported as a message, never as an escaping
-    // exception, and as a failure rather than a usage error.
+    // Only running out of memory is expected here; it is still reported as a
+    // message, never as an escaping exception, and as a failure rather than
+    // a usage error.
     ParseResult r;
     r.action = ParseResult::Action::kError;
     r.exitCode = kExitFailure;

@@ -1,8 +1,14 @@
 // The command line of zelvar-render, read into render settings.
 //
-// ParseCommandLine never prints and never ends the process: it returns what
-// to do (render, or print a text and exit with a code), so tests and a fuzz
-// target can feed it any argument list.
+// One table of options (options.cpp) drives the parsing, the --help text and
+// the tests. ParseCommandLine never prints and never ends the process: it
+// returns what to do (render, or print a text and exit with a code), so
+// tests and a fuzz target can feed it any argument list.
+//
+// Forms accepted: "--name VALUE", "--name=VALUE", "-o VALUE", "-oVALUE",
+// "-o=VALUE", grouped short flags ("-qh"), and "--", after which nothing is
+// an option. A value option takes the next argument whatever it looks like
+// ("--power -o" gives --power the value "-o").
 #pragma once
 
 #include <string>
@@ -21,15 +27,43 @@ inline constexpr int kExitUsage = 2;    ///< a wrong or missing option
 /// The program's name in messages and the usage line.
 inline constexpr const char* kProgramName = "zelvar-render";
 
+/// The picture file's format.
+enum class PictureFormat {
+  kPng,  ///< truecolor PNG with the view in a text chunk
+  kBmp,  ///< 24-bit BMP, as the window saves it
+};
+
+/// Which settings the command line gave; with --from, these override the
+/// stored view.
+struct SettingsGiven {
+  bool real = false;
+  bool imag = false;
+  bool exponent = false;
+  bool maxRepeat = false;
+  bool size = false;
+  bool colorFile = false;
+  bool mono = false;
+  bool background = false;
+};
+
 /// Everything one render needs.
 struct RenderOptions {
-  /// The settings record of the run; fields not named on the command line
-  /// keep their defaults.
+  /// The settings record of the run: the defaults, with what the command
+  /// line gave. With --from, the given ones replace the view's (ApplyGiven).
   RenderSettings settings;
+  /// Which fields of `settings` the command line gave.
+  SettingsGiven given;
   /// Plain or fast scan, and the fast scan's worker threads.
   ScanOptions scan;
-  /// The BMP file to write; never empty after a successful parse.
+  /// The picture file to write; empty only when saveViewFile is given.
   std::string outputFile;
+  /// The format of outputFile: ParseCommandLine sets it from --format or
+  /// from the name's extension.
+  PictureFormat format = PictureFormat::kBmp;
+  /// --from: a PNG written by zelvar-render, or a view file; empty: none.
+  std::string fromFile;
+  /// --save-view: the view file to write; empty: none.
+  std::string saveViewFile;
   /// true: no progress display.
   bool quiet = false;
 };
@@ -55,13 +89,19 @@ struct ParseResult {
 /// Reads the arguments that follow the program name.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
+/// Copies the fields that `given` marks from `from` into `to`.
+void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, RenderSettings* to);
+
 /// The --help text.
 std::string HelpText();
 
 /// The --version line, "zelvar-render (Zelvar) 1.3E", without a newline.
 std::string VersionText();
 
-/// "Usage: zelvar-render [options] -o FILE.bmp", without a newline.
+/// "Usage: zelvar-render [options] -o FILE.png|FILE.bmp", without a newline.
 std::string UsageLine();
+
+/// The names of every option, long and short, aliases included ("--colours").
+std::vector<std::string> OptionNames();
 
 }  // namespace zelvar::cli

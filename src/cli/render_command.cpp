@@ -1,20 +1,38 @@
 #include "cli/render_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 
+#include "base/regular_file.h"
+#include "canvas/png_file.h"
 #include "cli/terminal_host.h"
+#include "cli/view_text.h"
+#include "core/color_file.h"
 #include "core/render_run.h"
 
 namespace zelvar::cli {
+namespace {
+
+// The second line of a colour data file failure: the ways out of it.
+constexpr const char* kColorFileHint =
+    "choose another colour data file with --colors FILE, or none with --mono";
+
+}  // namespace
 
 Status CheckOutputPath(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path file(path);
   if (fs::is_directory(file, ec)) return Status::Error(FileErrorText(path, EISDIR));
+  // An existing name must be a regular file (or a link to one): a FIFO or a
+  // device is refused before a render that may take long, never opened.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
+  }
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   if (!fs::exists(dir, ec)) return Status::Error(FileErrorText(path, ENOENT));
@@ -23,23 +41,72 @@ Status CheckOutputPath(const std::string& path) {
   return Status::Ok();
 }
 
+Status ResolveView(const RenderOptions& options, View* view, bool* colorFileFailed) {
+  *colorFileFailed = false;
+  View result;
+  if (!options.fromFile.empty()) {
+    if (Status s = LoadView(options.fromFile, &result); !s.ok()) return s;
+    ApplyGiven(options.settings, options.given, &result.settings);
+    // A colour file named on the command line replaces the stored colours.
+    if (options.given.colorFile) result.colorWords.clear();
+  } else {
+    result.settings = options.settings;
+  }
+  if (result.settings.mono) {
+    result.colorWords.clear();
+  } else if (result.colorWords.empty()) {
+    std::vector<std::string> fields;
+    if (Status s = ReadColorFile(result.settings.colorFile, kColorFieldCount, fields); !s.ok()) {
+      *colorFileFailed = true;
+      return s;
+    }
+    result.colorWords = ColorWordsOfFields(fields);
+  }
+  *view = std::move(result);
+  return Status::Ok();
+}
+
 int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* progress) {
   auto fail = [&errors](const Status& s) {
     errors << kProgramName << ": " << s.message() << '\n' << std::flush;
     return kExitFailure;
   };
-  if (Status s = CheckOutputPath(options.outputFile); !s.ok()) return fail(s);
+  const bool picture = !options.outputFile.empty();
+  if (picture) {
+    if (Status s = CheckOutputPath(options.outputFile); !s.ok()) return fail(s);
+  }
+  if (!options.saveViewFile.empty()) {
+    if (Status s = CheckOutputPath(options.saveViewFile); !s.ok()) return fail(s);
+  }
 
-  // The whole picture is rendered before the file is touched: a failure
-  // on the way (colour data file, memory) leaves any existing file alone.
-  ProgramState program;
-  program.settings = options.settings;
-  TerminalHost host(progress);
-  const RunResult run = RenderRun(program, host, options.scan);
-  host.Finish();
-  if (run.outcome == RunOutcome::kFailed) return fail(run.status);
+  // The colours are read once, before the render: the picture and the view
+  // stored with it come from the same words.
+  View view;
+  bool colorFileFailed = false;
+  if (Status s = ResolveView(options, &view, &colorFileFailed); !s.ok()) {
+    fail(s);
+    if (colorFileFailed) errors << kProgramName << ": " << kColorFileHint << '\n' << std::flush;
+    return kExitFailure;
+  }
 
-  if (Status s = program.canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);
+  if (picture) {
+    // The whole picture is rendered before the file is touched: a failure
+    // on the way (memory) leaves any existing file alone.
+    ProgramState program;
+    program.settings = view.settings;
+    program.colorFields = FieldsOfColorWords(view.colorWords);
+    TerminalHost host(progress);
+    const RunResult run = RenderRun(program, host, options.scan);
+    host.Finish();
+    if (run.outcome == RunOutcome::kFailed) return fail(run.status);
+    const Status saved = options.format == PictureFormat::kPng
+                             ? SavePng(program.canvas, options.outputFile, ViewText(view))
+                             : program.canvas.SaveBmp(options.outputFile);
+    if (!saved.ok()) return fail(saved);
+  }
+  if (!options.saveViewFile.empty()) {
+    if (Status s = SaveViewFile(options.saveViewFile, view); !s.ok()) return fail(s);
+  }
   return kExitOk;
 }
 

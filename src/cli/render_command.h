@@ -1,5 +1,5 @@
-// The work of zelvar-render after its options are read: one render run with
-// a terminal host, then the picture written to the output file.
+// The work of zelvar-render after its options are read: the view, one render
+// run with a terminal host, then the picture and the view file written.
 #pragma once
 
 #include <ostream>
@@ -10,8 +10,11 @@
 
 namespace zelvar::cli {
 
-/// Renders the picture that the options describe, with the same RenderRun as
-/// the window, and saves it. Failure messages go to `errors`, the progress
+/// Renders the picture that the options describe (from the view of --from
+/// with the given options over it, when there is one) and saves it as a PNG
+/// with the view stored in it or as a BMP, then writes the view file of
+/// --save-view, with the same RenderRun as the window. The colour data file
+/// is read once, before the render. Failure messages go to `errors`, the progress
 /// line to `progress` (nullptr: no progress display). Returns the exit
 /// status: kExitOk, or kExitFailure after a message naming the file and the
 /// reason. The output file is written only after the whole picture is
@@ -20,8 +23,9 @@ namespace zelvar::cli {
 int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* progress);
 
 /// Cheap checks that the output file can be written, made before a render
-/// that may take long: the name is not a directory, and its directory exists
-/// and is writable. Saving itself still reports anything these miss.
+/// that may take long: the name is not a directory, a FIFO or a device, and
+/// its directory exists and is writable. Saving itself still reports
+/// anything these miss.
 Status CheckOutputPath(const std::string& path);
 
 }  // namespace zelvar::cli

@@ -46,9 +46,7 @@ PackedColor ColorOfField(std::string_view field) {
 
 Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
   if (settings.mono) {
-    const auto grey = [](int k) { return PackColor(k, k, k); };
-    FillEntries(settings.maxRepeat, table, grey);
-    for (int k = 0; k < 256; ++k) table.fieldColors[k] = grey(k);
+    BuildColorTableFromFields(settings, {}, table);
     return Status::Ok();
   }
 
@@ -57,11 +55,24 @@ Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
   std::vector<std::string> fields;
   Status status = ReadColorFile(settings.colorFile, kColorFieldCount, fields);
   if (!status.ok()) return status;
+  BuildColorTableFromFields(settings, fields, table);
+  return Status::Ok();
+}
+
+void BuildColorTableFromFields(const RenderSettings& settings,
+                               const std::vector<std::string>& fields, ColorTable& table) {
   std::array<PackedColor, 256> colors;
-  for (int k = 0; k < 256; ++k) colors[k] = ColorOfField(fields[k]);
+  for (int k = 0; k < 256; ++k) {
+    if (settings.mono) {
+      colors[k] = PackColor(k, k, k);
+    } else {
+      // A short list colours the missing fields black, as a field without
+      // a hexadecimal word would.
+      colors[k] = k < static_cast<int>(fields.size()) ? ColorOfField(fields[k]) : PackColor(0, 0, 0);
+    }
+  }
   FillEntries(settings.maxRepeat, table, [&colors](int k) { return colors[k]; });
   table.fieldColors = colors;
-  return Status::Ok();
 }
 
 }  // namespace zelvar

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "core/settings.h"
@@ -53,5 +54,11 @@ inline std::optional<PackedColor> ColorOfCount(const ColorTable& table, int maxR
   }
   return table.fieldColors[static_cast<std::size_t>((count / 2) % 256)];
 }
+
+/// As BuildColorTable, with the colour data file's fields already read
+/// (256 of them; fields[k] colours entry k; ignored when mono) instead of
+/// reading settings.colorFile, so it cannot fail.
+void BuildColorTableFromFields(const RenderSettings& settings,
+                               const std::vector<std::string>& fields, ColorTable& table);
 
 }  // namespace zelvar

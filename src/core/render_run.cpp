@@ -38,7 +38,9 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
   host.CanvasChanged(0, 0, canvas.width(), canvas.height());
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
 
-  if (Status s = BuildColorTable(settings, program.colorTable); !s.ok()) {
+  if (!program.colorFields.empty()) {
+    BuildColorTableFromFields(settings, program.colorFields, program.colorTable);
+  } else if (Status s = BuildColorTable(settings, program.colorTable); !s.ok()) {
     return {RunOutcome::kFailed, s};
   }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
@@ -73,6 +74,10 @@ struct ProgramState {
   ScanState scan;
   /// Time of day at which the current run began, fraction of a day.
   double startTime = 0;
+  /// When not empty: the colour data file's 256 fields, read by the caller,
+  /// which runs take instead of reading settings.colorFile (zelvar-render
+  /// reads them once, for the picture and the view stored with it).
+  std::vector<std::string> colorFields;
 };
 
 /// How a run ended.

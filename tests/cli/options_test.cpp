@@ -154,7 +154,7 @@ TEST(ParseCommandLine, NumbersAreCorrectlyRoundedDecimals) {
   // 0.1 + 0.2 is not 0.3 in doubles; each bound must be the nearest double
   // to the decimal text, not a sum or a scaled integer.
   const ParseResult r =
-      ParseCommandLine({"--real", "0.3,-1.2550000000000001", "--imag", "1e-5,2.5E3", "-o", "x"});
+      ParseCommandLine({"--real", "0.3,-1.2550000000000001", "--imag", "1e-5,2.5E3", "-o", "x.bmp"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
   EXPECT_EQ(r.options.settings.realStart, 0.3);
   EXPECT_EQ(r.options.settings.realEnd, -1.2550000000000001);
@@ -164,17 +164,17 @@ TEST(ParseCommandLine, NumbersAreCorrectlyRoundedDecimals) {
 
 TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
   for (const char* power : {"2", "3", "4", "6"}) {
-    const ParseResult r = ParseCommandLine({"--power", power, "-o", "x"});
+    const ParseResult r = ParseCommandLine({"--power", power, "-o", "x.bmp"});
     ASSERT_EQ(r.action, Action::kRender) << power;
     EXPECT_EQ(r.options.settings.exponent, std::stoi(power));
   }
   for (const char* size : {"1x1", "32768x1", "640x480", "7X9"}) {
-    EXPECT_EQ(ParseCommandLine({"--size", size, "-o", "x"}).action, Action::kRender) << size;
+    EXPECT_EQ(ParseCommandLine({"--size", size, "-o", "x.bmp"}).action, Action::kRender) << size;
   }
   for (const char* bg : {"0,0,0", "255,255,255", "0,128,255"}) {
-    EXPECT_EQ(ParseCommandLine({"--background", bg, "-o", "x"}).action, Action::kRender) << bg;
+    EXPECT_EQ(ParseCommandLine({"--background", bg, "-o", "x.bmp"}).action, Action::kRender) << bg;
   }
-  const ParseResult fast = ParseCommandLine({"--kernel", "fast", "--threads", "1024", "-o", "x"});
+  const ParseResult fast = ParseCommandLine({"--kernel", "fast", "--threads", "1024", "-o", "x.bmp"});
   ASSERT_EQ(fast.action, Action::kRender);
   EXPECT_TRUE(fast.options.scan.fast);
   EXPECT_EQ(fast.options.scan.threads, 1024);
@@ -213,7 +213,7 @@ TEST(ParseCommandLine, SurvivesOddArguments) {
                       {"="},
                       {"-o="},
                       {std::string("\0", 1)},
-                      {"--real=", "-o", "x"},
+                      {"--real=", "-o", "x.bmp"},
                       {"-q=1"},
                       {"---o", "x"},
                       {"-oq"},

@@ -1,0 +1,311 @@
+#include "cli/view_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "base/file_replace.h"
+#include "base/regular_file.h"
+#include "canvas/png_file.h"
+#include "cli/option_values.h"
+#include "core/number_text.h"
+
+namespace zelvar::cli {
+namespace {
+
+constexpr std::string_view kFirstLine = "zelvar-view 1";
+constexpr int kWordsPerLine = 16;
+
+// 17 significant digits: enough for every double to read back exactly.
+// to_chars ignores the locale.
+std::string ExactNumber(double value) {
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+  return std::string(buffer, ec == std::errc() ? end : buffer);
+}
+
+std::string EscapedName(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == '%' || c > '~') {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<std::string> UnescapedName(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = HexDigit(text[i + 1]);
+    const int low = HexDigit(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+std::string WordText(std::uint16_t word) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out(4, '0');
+  for (int i = 3; i >= 0; --i, word = static_cast<std::uint16_t>(word >> 4)) out[i] = kHex[word & 15];
+  return out;
+}
+
+// The fields of a line after its key, split at runs of blanks.
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+// Reads one "key value" line into the view. Returns the reason on failure.
+struct Parser {
+  View view;
+  // Which single keys have been seen, in the order of ViewText.
+  enum Key { kReal, kImag, kPower, kMaxRepeat, kSize, kBackground, kMono, kColors, kKeyCount };
+  bool seen[kKeyCount] = {};
+  bool sawWords = false;
+
+  static constexpr const char* kNames[kKeyCount] = {
+      "real", "imag", "power", "max-repeat", "size", "background", "mono", "colors"};
+
+  ValueError Line(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    const std::string_view key = line.substr(0, space);
+    const std::string_view value =
+        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    if (key == "color-words") return ColorWords(value);
+    int which = -1;
+    for (int k = 0; k < kKeyCount; ++k) {
+      if (key == kNames[k]) which = k;
+    }
+    if (which < 0) return "unknown entry " + Quoted(key);
+    if (seen[which]) return std::string(kNames[which]) + " given twice";
+    seen[which] = true;
+    RenderSettings& s = view.settings;
+    ValueError e;
+    switch (which) {
+      case kReal: e = ReadNumberPair(value, &s.realStart, &s.realEnd); break;
+      case kImag: e = ReadNumberPair(value, &s.imagStart, &s.imagEnd); break;
+      case kPower: e = ReadExponent(value, &s.exponent); break;
+      case kMaxRepeat: e = ReadMaxRepeat(value, &s.maxRepeat); break;
+      case kSize: e = ReadSize(value, &s.width, &s.height); break;
+      case kBackground:
+        e = ReadBackground(value, &s.backgroundRed, &s.backgroundGreen, &s.backgroundBlue);
+        break;
+      case kMono:
+        if (value == "yes" || value == "no") {
+          s.mono = value == "yes";
+        } else {
+          e = "must be yes or no, got " + Quoted(value);
+        }
+        break;
+      case kColors: {
+        const std::optional<std::string> name = UnescapedName(value);
+        if (!name || name->empty()) {
+          e = "not a file name: " + Quoted(value);
+        } else {
+          s.colorFile = *name;
+        }
+        break;
+      }
+    }
+    if (e) return std::string(kNames[which]) + ": " + *e;
+    return std::nullopt;
+  }
+
+  ValueError ColorWords(std::string_view value) {
+    sawWords = true;
+    for (const std::string_view word : Words(value)) {
+      if (view.colorWords.size() >= kViewColorWords) {
+        return "color-words: more than " + std::to_string(kViewColorWords) + " words";
+      }
+      int w = 0;
+      bool ok = word.size() == 4;
+      for (std::size_t i = 0; ok && i < 4; ++i) {
+        const int d = HexDigit(word[i]);
+        ok = d >= 0;
+        w = w * 16 + d;
+      }
+      if (!ok) return "color-words: " + Quoted(word) + " is not a word of 4 hexadecimal digits";
+      view.colorWords.push_back(static_cast<std::uint16_t>(w));
+    }
+    return std::nullopt;
+  }
+
+  ValueError Complete() const {
+    for (int k = 0; k < kKeyCount; ++k) {
+      if (!seen[k]) return std::string(kNames[k]) + " is missing";
+    }
+    const std::size_t words = view.colorWords.size();
+    if (!view.settings.mono && !sawWords) return std::string("color-words is missing");
+    if (sawWords && words != kViewColorWords) {
+      return "color-words: " + std::to_string(words) + " words, " +
+             std::to_string(kViewColorWords) + " needed";
+    }
+    return std::nullopt;
+  }
+};
+
+Status Damaged(const std::string& name, const std::string& why) {
+  return Status::Error(name + ": damaged view (" + why + ")");
+}
+
+// Reads a small file whole; larger than `limit` bytes is an error.
+Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Status::Error(FileErrorText(path, errno));
+  struct stat info {};
+  Status result;
+  if (::fstat(fd, &info) != 0) {
+    result = Status::Error(FileErrorText(path, errno));
+  } else {
+    result = CheckRegularFile(path, info);
+  }
+  std::string data;
+  char buffer[8192];
+  while (result.ok()) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = Status::Error(FileErrorText(path, errno));
+    if (n <= 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > limit) {
+      result = Status::Error(path + ": too large for a view file");
+      break;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (result.ok()) *bytes = std::move(data);
+  return result;
+}
+
+}  // namespace
+
+std::string ViewText(const View& view) {
+  const RenderSettings& s = view.settings;
+  std::string text(kFirstLine);
+  text += "\nreal " + ExactNumber(s.realStart) + "," + ExactNumber(s.realEnd);
+  text += "\nimag " + ExactNumber(s.imagStart) + "," + ExactNumber(s.imagEnd);
+  text += "\npower " + std::to_string(s.exponent);
+  text += "\nmax-repeat " + std::to_string(s.maxRepeat);
+  text += "\nsize " + std::to_string(s.width) + "x" + std::to_string(s.height);
+  text += "\nbackground " + ExactNumber(s.backgroundRed) + "," + ExactNumber(s.backgroundGreen) +
+          "," + ExactNumber(s.backgroundBlue);
+  text += std::string("\nmono ") + (s.mono ? "yes" : "no");
+  text += "\ncolors " + EscapedName(s.colorFile);
+  for (std::size_t i = 0; i < view.colorWords.size(); ++i) {
+    text += i % kWordsPerLine == 0 ? "\ncolor-words " : " ";
+    text += WordText(view.colorWords[i]);
+  }
+  text += "\n";
+  return text;
+}
+
+Status ParseViewText(std::string_view text, const std::string& name, View* view) {
+  Parser parser;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    // A view that went through a mail program may have gained CR LF.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineNumber == 1) {
+      if (line != kFirstLine) {
+        return Status::Error(name + ": not a zelvar view (it does not begin with " +
+                             Quoted(kFirstLine) + ")");
+      }
+      continue;
+    }
+    if (line.empty()) continue;
+    if (ValueError e = parser.Line(line)) {
+      return Damaged(name, "line " + std::to_string(lineNumber) + ": " + *e);
+    }
+  }
+  if (lineNumber == 0) return Status::Error(name + ": not a zelvar view (it is empty)");
+  if (ValueError e = parser.Complete()) return Damaged(name, *e);
+  *view = std::move(parser.view);
+  return Status::Ok();
+}
+
+std::vector<std::uint16_t> ColorWordsOfFields(const std::vector<std::string>& fields) {
+  std::vector<std::uint16_t> words;
+  words.reserve(fields.size());
+  for (const std::string& field : fields) {
+    // The colour table reads a field as ParseNumber("&H" + field), a whole
+    // number in 32-bit range, and uses bits 1 to 15 of it.
+    const double value = ParseNumber("&H" + field);
+    const auto whole =
+        (value >= -2147483648.0 && value <= 2147483647.0) ? static_cast<std::int64_t>(value) : 0;
+    words.push_back(static_cast<std::uint16_t>(static_cast<std::uint64_t>(whole) & 0xFFFF));
+  }
+  return words;
+}
+
+std::vector<std::string> FieldsOfColorWords(const std::vector<std::uint16_t>& words) {
+  std::vector<std::string> fields;
+  fields.reserve(words.size());
+  for (const std::uint16_t w : words) fields.push_back(WordText(w));
+  return fields;
+}
+
+Status LoadView(const std::string& path, View* view) {
+  // A PNG is read up to its image data only, a view file whole.
+  std::string bytes;
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Status::Error(FileErrorText(path, errno));
+    char head[8];
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n > 0) bytes.assign(head, static_cast<std::size_t>(n));
+  }
+  std::string text;
+  Status s = HasPngSignature(bytes) ? ReadPngViewTextFile(path, &text)
+                                    : ReadSmallFile(path, kMaxPngViewText, &text);
+  if (!s.ok()) return s;
+  return ParseViewText(text, path, view);
+}
+
+Status SaveViewFile(const std::string& path, const View& view) {
+  const std::string text = ViewText(view);
+  const ByteRange piece{text.data(), text.size()};
+  return ReplaceFile(path, std::span<const ByteRange>(&piece, 1));
+}
+
+}  // namespace zelvar::cli

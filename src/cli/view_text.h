@@ -1,0 +1,71 @@
+// A view as text: everything that decides a picture's pixels, written into
+// every PNG that zelvar-render makes (and, with --save-view, into a file of
+// its own), and read back by --from to render the same picture again.
+//
+//   zelvar-view 1
+//   real -1.2549999999999999,-1.2529999999999999
+//   imag 0.023699999999999999,0.025700000000000001
+//   power 2
+//   max-repeat 511
+//   size 1024x768
+//   background 0,0,0
+//   mono no
+//   colors COLOR.DAT
+//   color-words 0006 0008 000A ... (256 words, 16 on a line)
+//
+// Coordinates have 17 significant digits, so they read back bit for bit
+// (negative zero and values too small for a normal double included). Every
+// value is read by the same rules as the command-line option of the same
+// name. The colour words are the colour data file's 256 fields as the
+// colour table reads them (the low 16 bits of each field's value, all that
+// decides its colour), so the view needs no colour file; a B/W view needs
+// no colours and has none. "colors" keeps the file's name, with "%XX" for
+// a space, "%", control bytes and bytes above 126.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "core/settings.h"
+
+namespace zelvar::cli {
+
+/// Colour words a view holds when it is not B/W.
+inline constexpr int kViewColorWords = 256;
+
+/// Everything that decides a picture.
+struct View {
+  /// The settings of the render (all of them).
+  RenderSettings settings;
+  /// kViewColorWords words, or none (B/W, where no colours are used).
+  std::vector<std::uint16_t> colorWords;
+
+  friend bool operator==(const View&, const View&) = default;
+};
+
+/// The view's text, lines ending in "\n".
+std::string ViewText(const View& view);
+
+/// Reads a view's text. On failure the message is "<name>: damaged view
+/// (line N: <reason>)" or "<name>: damaged view (<reason>)", and `view` is
+/// left as it was.
+Status ParseViewText(std::string_view text, const std::string& name, View* view);
+
+/// The colour words of the colour data file's fields: for each field, the
+/// low 16 bits of the value the colour table reads from it.
+std::vector<std::uint16_t> ColorWordsOfFields(const std::vector<std::string>& fields);
+
+/// Fields that the colour table reads as exactly these words' colours
+/// (four hexadecimal digits each).
+std::vector<std::string> FieldsOfColorWords(const std::vector<std::uint16_t>& words);
+
+/// Reads the view of a PNG picture (by its signature) or of a view file.
+Status LoadView(const std::string& path, View* view);
+
+/// Writes the view's text to `path`, replacing the file atomically.
+Status SaveViewFile(const std::string& path, const View& view);
+
+}  // namespace zelvar::cli
