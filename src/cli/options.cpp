@@ -85,12 +85,13 @@ const OptionSpec kOptions[] = {
                              &o.settings.backgroundBlue);
      }},
     {'\0', "--from", nullptr, "PICTURE.png|VIEWFILE",
-     "start from the view stored in a PNG that zelvar-render wrote, or in a\n"
-     "view file; the options given here replace what it holds",
+     "start from the view stored in a PNG that zelvar-render\n"
+     "wrote, or in a view file; the options given here replace\n"
+     "what it holds",
      [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.fromFile); }},
     {'\0', "--save-view", nullptr, "FILE",
-     "also write the view as a small text file, for --from (with no -o,\n"
-     "write only the view)",
+     "also write the view as a small text file, for --from\n"
+     "(with no -o, write only the view)",
      [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.saveViewFile); }},
     {'\0', "--threads", nullptr, "N", "worker threads for the fast scan (default: all cores)",
      [](std::string_view v, RenderOptions& o) { return ReadThreads(v, &o.scan.threads); }},
@@ -98,7 +99,7 @@ const OptionSpec kOptions[] = {
      "plain = the reference scan, for checking (default fast)",
      [](std::string_view v, RenderOptions& o) { return ReadKernel(v, &o.scan.fast); }},
     {'o', "--output", nullptr, "FILE",
-     "the picture to write: a name ending in .png or .bmp (any case)",
+     "the picture to write: a name ending in .png or .bmp\n(any case)",
      [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.outputFile); }},
     {'\0', "--format", nullptr, "png|bmp", "the picture's format, whatever the name's ending",
      ApplyFormat},
@@ -211,6 +212,8 @@ struct Scan {
   std::optional<std::string> formError;
   // Arguments that are no option, in the order given.
   std::vector<std::string> extras;
+  // How many of them came before "--" (only those can be mistyped options).
+  std::size_t extrasBeforeEnd = 0;
   bool help = false;
   bool version = false;
 
@@ -238,6 +241,7 @@ Scan ScanArguments(const std::vector<std::string>& args) {
       scan.extras.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
+      scan.extrasBeforeEnd = scan.extras.size();
     } else if (arg[1] == '-') {
       const std::size_t equals = arg.find('=');
       const OptionSpec* o = FindLong(std::string_view(arg).substr(0, equals));
@@ -286,6 +290,7 @@ Scan ScanArguments(const std::vector<std::string>& args) {
       }
     }
   }
+  if (!optionsEnded) scan.extrasBeforeEnd = scan.extras.size();
   return scan;
 }
 
@@ -309,7 +314,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
   if (!scan.extras.empty()) {
     const std::string& first = scan.extras.front();
     std::string message = "unknown option or extra argument: " + Quoted(first);
-    if (const std::string guess = Suggestion(first); !guess.empty()) {
+    const std::string guess = scan.extrasBeforeEnd > 0 ? Suggestion(first) : "";
+    if (!guess.empty()) {
       message += " (did you mean " + guess + "?)";
     }
     return UsageFailure(message);

@@ -182,7 +182,7 @@ TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
 
 TEST(ParseCommandLine, HelpAndVersionArePrintedWithExitZero) {
   for (const Args& args :
-       {Args{"--help"}, Args{"-h"}, Args{"-o", "x", "--help"}, Args{"--power", "5", "--help"}}) {
+       {Args{"--help"}, Args{"-h"}, Args{"-o", "x.bmp", "--help"}, Args{"--power", "5", "--help"}}) {
     const ParseResult r = ParseCommandLine(args);
     EXPECT_EQ(r.action, Action::kPrint);
     EXPECT_EQ(r.exitCode, kExitOk);
@@ -205,23 +205,164 @@ TEST(ParseCommandLine, HelpListsEveryOption) {
   }
 }
 
-TEST(ParseCommandLine, SurvivesOddArguments) {
-  // Anything at all gives an answer, never an exception or a crash.
-  const Args odd[] = {{"--"},
-                      {"-"},
-                      {"--="},
-                      {"="},
-                      {"-o="},
-                      {std::string("\0", 1)},
-                      {"--real=", "-o", "x.bmp"},
-                      {"-q=1"},
-                      {"---o", "x"},
-                      {"-oq"},
-                      {std::string(10000, '-')},
-                      {"--size", std::string(5000, '9') + "x1"}};
-  for (const Args& args : odd) {
+// Odd argument lists, each with what it must do: the action, the exit
+// status, and the first line of the message (for an error) or the output
+// file (for a render). No message quotes text that was not typed.
+TEST(ParseCommandLine, OddArgumentsGetTheirAnswer) {
+  struct Case {
+    Args args;
+    Action action;
+    int exitCode;
+    std::string firstLineOrOutput;
+  };
+  const std::string nul("\0", 1);
+  const Case cases[] = {
+      {{"--"}, Action::kError, 2, "-o/--output: the picture file to write is required"},
+      {{"-o", "x.png", "--"}, Action::kRender, 0, "x.png"},
+      {{"--", "-o", "x.png"}, Action::kError, 2, "unknown option or extra argument: '-o'"},
+      {{"-o", "x.png", "--", "--help"}, Action::kError, 2,
+       "unknown option or extra argument: '--help'"},
+      {{"-"}, Action::kError, 2, "unknown option or extra argument: '-'"},
+      {{"--="}, Action::kError, 2, "unknown option or extra argument: '--='"},
+      {{"="}, Action::kError, 2, "unknown option or extra argument: '='"},
+      {{"-o="}, Action::kError, 2, "-o/--output: the file name is empty"},
+      {{"-o=a.png"}, Action::kRender, 0, "a.png"},
+      {{"-oa.png"}, Action::kRender, 0, "a.png"},
+      {{"-qo", "a.png"}, Action::kRender, 0, "a.png"},
+      {{"-o", "-q.png"}, Action::kRender, 0, "-q.png"},
+      {{nul}, Action::kError, 2, "unknown option or extra argument: '" + nul + "'"},
+      {{"--real=", "-o", "x.bmp"}, Action::kError, 2, "--real: expected two numbers A,B, got ''"},
+      {{"-q=1"}, Action::kError, 2, "--quiet: takes no value"},
+      {{"--quiet=yes", "-o", "x.png"}, Action::kError, 2, "--quiet: takes no value"},
+      {{"-qx", "-o", "x.png"}, Action::kError, 2, "unknown option or extra argument: '-qx'"},
+      {{"---o", "x"}, Action::kError, 2, "unknown option or extra argument: '---o'"},
+      {{"-oq"}, Action::kError, 2,
+       "-o/--output: 'q' ends in neither .png nor .bmp; name the picture FILE.png or FILE.bmp, "
+       "or choose with --format png or --format bmp"},
+      {{std::string(10000, '-')}, Action::kError, 2,
+       "unknown option or extra argument: '" + std::string(10000, '-') + "'"},
+      {{"--size", std::string(5000, '9') + "x1", "-o", "x.png"}, Action::kError, 2,
+       "--size: expected WxH, each a whole number from 1 to 32768, got '" +
+           std::string(5000, '9') + "x1'"},
+      {{"-q", "-q", "-o", "x.png"}, Action::kRender, 0, "x.png"},
+      {{"-h", "--frobnicate"}, Action::kPrint, 0, ""},
+      {{"--version", "-o"}, Action::kPrint, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += " '" + a.substr(0, 40) + "'";
+    const ParseResult r = ParseCommandLine(c.args);
+    EXPECT_EQ(r.action, c.action) << joined;
+    EXPECT_EQ(r.exitCode, c.exitCode) << joined;
+    if (c.action == Action::kRender) {
+      EXPECT_EQ(r.options.outputFile, c.firstLineOrOutput) << joined;
+    } else if (c.action == Action::kError) {
+      EXPECT_EQ(r.text.substr(0, r.text.find('\n')), "zelvar-render: " + c.firstLineOrOutput)
+          << joined;
+    }
+  }
+}
+
+TEST(ParseCommandLine, ColoursIsTheSameOptionAsColors) {
+  const ParseResult r = ParseCommandLine({"--colours", "pal.dat", "-o", "x.png"});
+  ASSERT_EQ(r.action, Action::kRender) << r.text;
+  EXPECT_EQ(r.options.settings.colorFile, "pal.dat");
+  EXPECT_TRUE(r.options.given.colorFile);
+  const ParseResult twice = ParseCommandLine({"--colours=a", "--colors", "b", "-o", "x.png"});
+  EXPECT_EQ(twice.text.substr(0, twice.text.find('\n')),
+            "zelvar-render: --colors: given more than once");
+}
+
+TEST(ParseCommandLine, UnknownOptionsCloseToAKnownOneSayWhichWasMeant) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--color", "unknown option or extra argument: '--color' (did you mean --colors?)"},
+      {"--colurs=a.dat", "unknown option or extra argument: '--colurs=a.dat' (did you mean --colors?)"},
+      {"--szie", "unknown option or extra argument: '--szie' (did you mean --size?)"},
+      {"--max", "unknown option or extra argument: '--max' (did you mean --max-repeat?)"},
+      {"-power", "unknown option or extra argument: '-power' (did you mean --power?)"},
+      {"--ouput", "unknown option or extra argument: '--ouput' (did you mean --output?)"},
+      {"--frobnicate", "unknown option or extra argument: '--frobnicate'"},
+      {"picture.png", "unknown option or extra argument: 'picture.png'"},
+  };
+  for (const auto& [arg, message] : cases) {
+    const ParseResult r = ParseCommandLine({arg, "-o", "x.png"});
+    EXPECT_EQ(r.exitCode, kExitUsage);
+    EXPECT_EQ(r.text.substr(0, r.text.find('\n')), std::string("zelvar-render: ") + message);
+  }
+}
+
+TEST(ParseCommandLine, FormatComesFromTheNameOrFromFormat) {
+  struct Case {
+    Args args;
+    PictureFormat format;
+  };
+  const Case cases[] = {
+      {{"-o", "a.png"}, PictureFormat::kPng},
+      {{"-o", "dir.v1/A.PNG"}, PictureFormat::kPng},
+      {{"-o", "a.bmp"}, PictureFormat::kBmp},
+      {{"-o", "a.Bmp"}, PictureFormat::kBmp},
+      {{"-o", "a.jpg", "--format", "png"}, PictureFormat::kPng},
+      {{"-o", "a.png", "--format", "bmp"}, PictureFormat::kBmp},
+      {{"-o", "noextension", "--format=bmp"}, PictureFormat::kBmp},
+  };
+  for (const Case& c : cases) {
+    const ParseResult r = ParseCommandLine(c.args);
+    ASSERT_EQ(r.action, Action::kRender) << r.text;
+    EXPECT_EQ(r.options.format, c.format) << c.args[1];
+  }
+  for (const Args& args : {Args{"-o", "a.jpg"}, Args{"-o", "dir.png/a"}, Args{"-o", "a.png.x"},
+                           Args{"-o", ".png.d/x"}}) {
     const ParseResult r = ParseCommandLine(args);
-    EXPECT_FALSE(r.text.empty() && r.action != Action::kRender);
+    EXPECT_EQ(r.exitCode, kExitUsage) << args[1];
+    EXPECT_EQ(r.text.substr(0, r.text.find('\n')),
+              "zelvar-render: -o/--output: '" + args[1] +
+                  "' ends in neither .png nor .bmp; name the picture FILE.png or FILE.bmp, or "
+                  "choose with --format png or --format bmp");
+  }
+  const ParseResult bad = ParseCommandLine({"--format", "jpg", "-o", "a.png"});
+  EXPECT_EQ(bad.text.substr(0, bad.text.find('\n')),
+            "zelvar-render: --format: must be png or bmp, got 'jpg'");
+}
+
+TEST(ParseCommandLine, FromAndSaveViewAndWhatWasGiven) {
+  const ParseResult r =
+      ParseCommandLine({"--from", "old.png", "--size", "80x60", "--mono", "--save-view", "v.txt",
+                        "-o", "new.png"});
+  ASSERT_EQ(r.action, Action::kRender) << r.text;
+  EXPECT_EQ(r.options.fromFile, "old.png");
+  EXPECT_EQ(r.options.saveViewFile, "v.txt");
+  const SettingsGiven& g = r.options.given;
+  EXPECT_TRUE(g.size && g.mono);
+  EXPECT_FALSE(g.real || g.imag || g.exponent || g.maxRepeat || g.colorFile || g.background);
+  // Only the view file: no picture, so no -o needed.
+  const ParseResult viewOnly = ParseCommandLine({"--power", "3", "--save-view", "v.txt"});
+  ASSERT_EQ(viewOnly.action, Action::kRender) << viewOnly.text;
+  EXPECT_EQ(viewOnly.options.outputFile, "");
+  // ApplyGiven copies exactly the given fields.
+  RenderSettings stored;
+  stored.realStart = 7;
+  stored.width = 5;
+  ApplyGiven(r.options.settings, g, &stored);
+  EXPECT_EQ(stored.realStart, 7);
+  EXPECT_EQ(stored.width, 80);
+  EXPECT_EQ(stored.height, 60);
+  EXPECT_TRUE(stored.mono);
+}
+
+TEST(ParseCommandLine, HelpShowsEveryOptionOfTheTableAndHowNumbersAreRead) {
+  const std::string help = HelpText();
+  for (const std::string& name : OptionNames()) {
+    EXPECT_TRUE(help.find(" " + name + " ") != std::string::npos ||
+                help.find(" " + name + ",") != std::string::npos)
+        << name;
+    // Every name is accepted as an option (none falls through as unknown).
+    const ParseResult r = ParseCommandLine({name});
+    EXPECT_EQ(r.text.find("unknown option"), std::string::npos) << name << ": " << r.text;
+  }
+  for (const char* text : {"--colours FILE", "--from PICTURE.png|VIEWFILE", "--save-view FILE",
+                           "--format png|bmp", "plain decimals", "read strictly", "PNG", "BMP",
+                           "--from view.png --size 8000x6000"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }
 
