@@ -38,7 +38,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "desktop window, and saves it as a BMP file. Every pixel is computed with\n"
   "the same IEEE double operations in the same order, so pictures are exact\n"
   "and repeatable. The package also holds zelvar-render, a command-line\n"
-  "renderer that writes the same pictures without a display.")
+  "renderer that writes the same pictures without a display, as PNG files\n"
+  "that keep their view (to render it again at any size) or as BMP files.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY zelvar)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -49,7 +50,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelvar developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Runtime libraries (Qt 6, libstdc++, ...) found by dpkg-shlibdeps (dpkg-dev).
+# Runtime libraries (Qt 6, libpng, libstdc++, ...) found by dpkg-shlibdeps (dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The windows ask for a Japanese-capable Gothic font; IPAPGothic stands in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")

@@ -5,4 +5,6 @@
 set(ZELVAR_FUZZ_TARGETS
   fuzz_number=zelvar_core
   fuzz_color_file=zelvar_core
-  fuzz_cli_args=zelvar_cli)
+  fuzz_cli_args=zelvar_cli
+  fuzz_view_text=zelvar_cli
+  fuzz_png_view=zelvar_canvas)

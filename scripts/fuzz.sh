@@ -15,17 +15,19 @@ seconds=${1:-30}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 corpus_root=build/fuzz-corpus
 artifact_root=build/fuzz-artifacts
-targets=(fuzz_number fuzz_color_file fuzz_cli_args)
+targets=(fuzz_number fuzz_color_file fuzz_cli_args fuzz_view_text fuzz_png_view)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELVAR_FUZZ=ON -DZELVAR_BUILD_GUI=OFF -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
-# Inputs up to 64 KiB for the colour file (long lines, many fields), 4 KiB
+# Inputs up to 64 KiB for the colour file (long lines, many fields) and the
+# PNG reader (a real picture with its view), 8 KiB for the view text, 4 KiB
 # for the others. The memory limits make "bounded memory" a checked property.
 max_len() {
   case "$1" in
-    fuzz_color_file) echo 65536 ;;
+    fuzz_color_file | fuzz_png_view) echo 65536 ;;
+    fuzz_view_text) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

@@ -1,0 +1,67 @@
+// Fuzz target for the view text that --from reads (from a PNG's text chunk
+// or a view file), fed arbitrary bytes.
+//
+// Checks: no crash, no escaping exception; a failure names the file and
+// leaves the view alone; an accepted view holds only values the command line
+// accepts (size, exponent, limit, background, finite coordinates, no colours
+// or exactly 256) and its text, written again, reads back as the same view
+// bit for bit and is the same text when written once more.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cli/view_text.h"
+#include "core/kernels/escape.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "fuzz_view_text: %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  zelvar::cli::View view;
+  view.settings.exponent = 77;  // a marker: a failure must leave it
+  const zelvar::Status s = zelvar::cli::ParseViewText(bytes, "f", &view);
+  if (!s.ok()) {
+    if (s.message().rfind("f: ", 0) != 0) Fail("message does not name the file", s.message());
+    if (view.settings.exponent != 77) Fail("failed read changed the view", s.message());
+    return 0;
+  }
+  const zelvar::RenderSettings& r = view.settings;
+  if (r.width < 1 || r.width > 32768 || r.height < 1 || r.height > 32768) Fail("size", "");
+  if (!zelvar::IsSupportedExponent(r.exponent)) Fail("exponent", std::to_string(r.exponent));
+  if (r.maxRepeat != 511 && r.maxRepeat != 255) Fail("limit", std::to_string(r.maxRepeat));
+  for (double c : {r.backgroundRed, r.backgroundGreen, r.backgroundBlue}) {
+    if (!(c >= 0 && c <= 255) || c != std::floor(c)) Fail("background", std::to_string(c));
+  }
+  for (double c : {r.realStart, r.realEnd, r.imagStart, r.imagEnd}) {
+    if (!std::isfinite(c)) Fail("coordinate", std::to_string(c));
+  }
+  if (!view.colorWords.empty() && view.colorWords.size() != 256) Fail("colour words", "");
+  if (r.colorFile.empty()) Fail("empty colour file name", "");
+
+  const std::string text = zelvar::cli::ViewText(view);
+  zelvar::cli::View again;
+  const zelvar::Status back = zelvar::cli::ParseViewText(text, "f", &again);
+  if (!back.ok()) Fail("written view does not read back", back.message() + "\n" + text);
+  if (!(again == view) || !SameBits(again.settings.realStart, r.realStart) ||
+      !SameBits(again.settings.realEnd, r.realEnd) ||
+      !SameBits(again.settings.imagStart, r.imagStart) ||
+      !SameBits(again.settings.imagEnd, r.imagEnd)) {
+    Fail("view changed on the way back", text);
+  }
+  if (zelvar::cli::ViewText(again) != text) Fail("text changed on the way back", text);
+  return 0;
+}
