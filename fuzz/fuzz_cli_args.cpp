@@ -6,7 +6,7 @@
 // read the command line at all 1); every printed text is non-empty and ends
 // with a newline; a usage error names the program; a render request has an
 // output file, a size from 1 to 32768 each way, an exponent of 2, 3, 4 or 6,
-// a repetition count of 511 or 255, background components 0 to 255 and
+// a repetition count from 1 to 1,000,000, background components 0 to 255 and
 // finite coordinates.
 #include <cmath>
 #include <cstddef>
@@ -64,14 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case ParseResult::Action::kRender: {
       const zelvar::cli::RenderOptions& o = r.options;
       const zelvar::RenderSettings& s = o.settings;
-      if (o.outputFile.empty()) Fail("render without an output file", "");
+      if (o.outputFile.empty() && o.saveViewFile.empty()) Fail("render without an output", "");
       if (!InRange(s.width, 1, 32768) || !InRange(s.height, 1, 32768)) {
         Fail("size", std::to_string(s.width) + "x" + std::to_string(s.height));
       }
       if (!zelvar::IsSupportedExponent(s.exponent)) {
         Fail("power", std::to_string(s.exponent));
       }
-      if (s.maxRepeat != 511 && s.maxRepeat != 255) Fail("max repeat", std::to_string(s.maxRepeat));
+      if (s.maxRepeat < 1 || s.maxRepeat > 1000000) {
+        Fail("max repeat", std::to_string(s.maxRepeat));
+      }
       for (double c : {s.backgroundRed, s.backgroundGreen, s.backgroundBlue}) {
         if (!InRange(c, 0, 255) || c != std::floor(c)) Fail("background", std::to_string(c));
       }

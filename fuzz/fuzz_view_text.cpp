@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zelvar::RenderSettings& r = view.settings;
   if (r.width < 1 || r.width > 32768 || r.height < 1 || r.height > 32768) Fail("size", "");
   if (!zelvar::IsSupportedExponent(r.exponent)) Fail("exponent", std::to_string(r.exponent));
-  if (r.maxRepeat != 511 && r.maxRepeat != 255) Fail("limit", std::to_string(r.maxRepeat));
+  if (r.maxRepeat < 1 || r.maxRepeat > 1000000) Fail("limit", std::to_string(r.maxRepeat));
   for (double c : {r.backgroundRed, r.backgroundGreen, r.backgroundBlue}) {
     if (!(c >= 0 && c <= 255) || c != std::floor(c)) Fail("background", std::to_string(c));
   }

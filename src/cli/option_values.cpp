@@ -49,8 +49,11 @@ ValueError ReadExponent(std::string_view text, int* exponent) {
 }
 
 ValueError ReadMaxRepeat(std::string_view text, int* maxRepeat) {
-  const std::optional<long long> v = StrictInteger(text);
-  if (!v || (*v != 511 && *v != 255)) return "must be 511 or 255, got " + Quoted(text);
+  const std::optional<long long> v = InRange(text, 1, kMaxMaxRepeat);
+  if (!v) {
+    return "must be a whole number from 1 to " + std::to_string(kMaxMaxRepeat) + ", got " +
+           Quoted(text);
+  }
   *maxRepeat = static_cast<int>(*v);
   return std::nullopt;
 }

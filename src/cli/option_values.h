@@ -17,6 +17,8 @@ using ValueError = std::optional<std::string>;
 
 /// The largest width and height of a picture.
 inline constexpr int kMaxPictureSide = 32768;
+/// The largest repetition limit.
+inline constexpr int kMaxMaxRepeat = 1000000;
 /// The most worker threads.
 inline constexpr int kMaxThreads = 1024;
 
@@ -26,7 +28,7 @@ ValueError ReadNumberPair(std::string_view text, double* first, double* second);
 /// The exponent: 2, 3, 4 or 6.
 ValueError ReadExponent(std::string_view text, int* exponent);
 
-/// The maximum repetition count.
+/// The maximum repetition count, 1 to kMaxMaxRepeat.
 ValueError ReadMaxRepeat(std::string_view text, int* maxRepeat);
 
 /// "WxH" (or "WXH"), each 1 to kMaxPictureSide.

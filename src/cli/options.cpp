@@ -54,7 +54,10 @@ const OptionSpec kOptions[] = {
        o.given.exponent = true;
        return ReadExponent(v, &o.settings.exponent);
      }},
-    {'\0', "--max-repeat", nullptr, "N", "maximum repetition count: 511 or 255 (default 511)",
+    {'\0', "--max-repeat", nullptr, "N",
+     "maximum repetition count, 1 to 1000000 (default 511); 511\n"
+     "and 255 colour as the window does, any other limit gives\n"
+     "count k the colour of field (k / 2) mod 256",
      [](std::string_view v, RenderOptions& o) {
        o.given.maxRepeat = true;
        return ReadMaxRepeat(v, &o.settings.maxRepeat);

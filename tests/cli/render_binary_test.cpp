@@ -201,6 +201,14 @@ TEST(RenderBinary, PlainAndFastKernelsWriteIdenticalFiles) {
       {"--size", "80x60", "--power", "3", "--real", "-2.5,1.5", "--imag", "-1.5,1.5"},
       {"--size", "80x60", "--power", "4", "--real", "-1.5,1.5", "--imag", "1.5,-1.5"},
       {"--size", "80x60", "--power", "6", "--real", "1.5,-1.5", "--imag", "-1.5,1.5"},
+      // Any repetition limit: the table of limits, on a view with the set's edge.
+      {"--size", "40x30", "--max-repeat", "1", "--real", "-2.5,1.5", "--imag", "-1.5,1.5"},
+      {"--size", "40x30", "--max-repeat", "2", "--real", "-2.5,1.5", "--imag", "-1.5,1.5"},
+      {"--size", "40x30", "--max-repeat", "256", "--real", "-2.5,1.5", "--imag", "-1.5,1.5"},
+      {"--size", "40x30", "--max-repeat", "512", "--real", "-2.5,1.5", "--imag", "-1.5,1.5"},
+      {"--size", "40x30", "--max-repeat", "4096", "--power", "3"},
+      {"--size", "40x30", "--max-repeat", "100000", "--real", "-0.7454,-0.7452", "--imag",
+       "0.1129,0.11305"},
   };
   for (const Args& view : views) {
     std::vector<std::string> names;
@@ -221,6 +229,26 @@ TEST(RenderBinary, PlainAndFastKernelsWriteIdenticalFiles) {
     for (std::size_t i = 1; i < names.size(); ++i) {
       EXPECT_TRUE(ReadBytes(dir / names[i]) == plain) << names[i] << " differs, view " << view[1];
     }
+  }
+}
+
+TEST(RenderBinary, LimitsBeyond511ColourAsTheCoreDoes) {
+  ScratchDir dir;
+  for (const char* limit : {"512", "4096", "100000"}) {
+    const ProcessResult r = RunRenderBinary(
+        dir.path(), {"--size", "48x36", "--colors", FixtureColors(), "--max-repeat", limit,
+                     "--real", "-0.7454,-0.7452", "--imag", "0.1129,0.11305", "-o", "deep.bmp"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    RenderSettings s;
+    s.width = 48;
+    s.height = 36;
+    s.maxRepeat = std::stoi(limit);
+    s.realStart = -0.7454;
+    s.realEnd = -0.7452;
+    s.imagStart = 0.1129;
+    s.imagEnd = 0.11305;
+    s.colorFile = FixtureColors();
+    ExpectPicture(dir / "deep.bmp", s);
   }
 }
 
