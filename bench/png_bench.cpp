@@ -8,6 +8,8 @@
 // Png/default/encode         PngWriter into memory (no file), "bytes" = file size
 // Png/default/save           SavePng to a file: encode, write, flush, rename
 // Bmp/default/save           SaveBmp to a file, for comparison
+//
+// Render and encode report the CPU time of the whole process (all threads).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -96,9 +98,12 @@ void SaveBench(benchmark::State& st, bool png) {
   std::remove(path.c_str());
 }
 
+// CPU time of the whole process (every thread), so that the figures hold on
+// a machine busy with other work too; the real time is shown beside it.
 BENCHMARK(RenderBench)->Name("Render/default")->ArgName("threads")->Arg(1)->Arg(2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(EncodeBench)->Name("Png/default/encode")->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(EncodeBench)->Name("Png/default/encode")->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(SaveBench, png, true)->Name("Png/default/save")->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SaveBench, bmp, false)->Name("Bmp/default/save")->Unit(benchmark::kMillisecond)
