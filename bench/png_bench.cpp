@@ -59,7 +59,8 @@ void RenderBench(benchmark::State& st) {
     if (!c.Resize(s.width, s.height).ok()) std::abort();
     c.FillBox(0, 0, s.width, s.height, EffectiveBackground(s));
     ScanState state;
-    ScanPlaneFast(s, table, c, state, [](int) { return true; }, static_cast<int>(st.range(0)));
+    ScanPlaneFast(
+        s, table, c, state, [](int) { return true; }, static_cast<int>(st.range(0)));
     benchmark::DoNotOptimize(c.data());
   }
 }
@@ -100,13 +101,25 @@ void SaveBench(benchmark::State& st, bool png) {
 
 // CPU time of the whole process (every thread), so that the figures hold on
 // a machine busy with other work too; the real time is shown beside it.
-BENCHMARK(RenderBench)->Name("Render/default")->ArgName("threads")->Arg(1)->Arg(2)
-    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(EncodeBench)->Name("Png/default/encode")->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(SaveBench, png, true)->Name("Png/default/save")->Unit(benchmark::kMillisecond)
+BENCHMARK(RenderBench)
+    ->Name("Render/default")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
-BENCHMARK_CAPTURE(SaveBench, bmp, false)->Name("Bmp/default/save")->Unit(benchmark::kMillisecond)
+BENCHMARK(EncodeBench)
+    ->Name("Png/default/encode")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(SaveBench, png, true)
+    ->Name("Png/default/save")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SaveBench, bmp, false)
+    ->Name("Bmp/default/save")
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

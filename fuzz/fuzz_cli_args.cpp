@@ -26,7 +26,9 @@ namespace {
   std::abort();
 }
 
-bool InRange(double v, double lo, double hi) { return v >= lo && v <= hi; }
+bool InRange(double v, double lo, double hi) {
+  return v >= lo && v <= hi;
+}
 
 }  // namespace
 

@@ -63,7 +63,7 @@ struct PngWriter::State {
   int width = 0;
   int height = 0;
   int rowsWritten = 0;
-  std::string viewText;  // alive until the header is written
+  std::string viewText;               // alive until the header is written
   std::vector<std::uint8_t> pending;  // at most kOutputBlock bytes not yet handed on
 
   ~State() {

@@ -138,8 +138,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
       }
@@ -152,9 +152,9 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 // begins with what was typed, or is at most two edits away from it.
 std::string Suggestion(std::string_view arg) {
   if (arg.size() < 2 || arg[0] != '-') return "";
-  std::string_view typed = arg.substr(arg.find_first_not_of('-') == std::string_view::npos
-                                          ? arg.size()
-                                          : arg.find_first_not_of('-'));
+  std::string_view typed =
+      arg.substr(arg.find_first_not_of('-') == std::string_view::npos ? arg.size()
+                                                                      : arg.find_first_not_of('-'));
   typed = typed.substr(0, typed.find('='));
   if (typed.size() < 2 || typed.size() > 40) return "";
   std::string best;
@@ -373,7 +373,8 @@ std::string HelpText() {
     if (o.shortName != '\0') left += std::string("-") + o.shortName + ", ";
     left += o.longName;
     if (o.valueName) left += std::string(" ") + o.valueName;
-    if (o.alias) left += std::string(", ") + o.alias + (o.valueName ? std::string(" ") + o.valueName : "");
+    if (o.alias)
+      left += std::string(", ") + o.alias + (o.valueName ? std::string(" ") + o.valueName : "");
     std::string_view help = o.help;
     bool first = true;
     while (!help.empty() || first) {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "cli/options.h"
 #include "base/status.h"
+#include "cli/options.h"
 
 namespace zelvar::cli {
 

@@ -74,7 +74,8 @@ std::optional<std::string> UnescapedName(std::string_view text) {
 std::string WordText(std::uint16_t word) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out(4, '0');
-  for (int i = 3; i >= 0; --i, word = static_cast<std::uint16_t>(word >> 4)) out[i] = kHex[word & 15];
+  for (int i = 3; i >= 0; --i, word = static_cast<std::uint16_t>(word >> 4))
+    out[i] = kHex[word & 15];
   return out;
 }
 
@@ -99,8 +100,8 @@ struct Parser {
   bool seen[kKeyCount] = {};
   bool sawWords = false;
 
-  static constexpr const char* kNames[kKeyCount] = {
-      "real", "imag", "power", "max-repeat", "size", "background", "mono", "colors"};
+  static constexpr const char* kNames[kKeyCount] = {"real", "imag",       "power", "max-repeat",
+                                                    "size", "background", "mono",  "colors"};
 
   ValueError Line(std::string_view line) {
     const std::size_t space = line.find(' ');

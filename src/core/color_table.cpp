@@ -68,7 +68,8 @@ void BuildColorTableFromFields(const RenderSettings& settings,
     } else {
       // A short list colours the missing fields black, as a field without
       // a hexadecimal word would.
-      colors[k] = k < static_cast<int>(fields.size()) ? ColorOfField(fields[k]) : PackColor(0, 0, 0);
+      colors[k] =
+          k < static_cast<int>(fields.size()) ? ColorOfField(fields[k]) : PackColor(0, 0, 0);
     }
   }
   FillEntries(settings.maxRepeat, table, [&colors](int k) { return colors[k]; });

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "canvas/canvas.h"
 #include "core/color_table.h"
 #include "core/scan.h"
 #include "core/settings.h"
-#include "base/status.h"
 
 namespace zelvar {
 

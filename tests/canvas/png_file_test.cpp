@@ -192,8 +192,7 @@ TEST(PngWriter, CallsOutOfOrderOrCountsThatDoNotAddUpFail) {
   {
     PngWriter w(discard);
     ASSERT_TRUE(w.Begin(4, 3, "").ok());
-    EXPECT_EQ(w.WriteRows(c.data(), c.stride(), 4).message(),
-              "more PNG rows than the picture has");
+    EXPECT_EQ(w.WriteRows(c.data(), c.stride(), 4).message(), "more PNG rows than the picture has");
   }
   for (const auto& size : {std::pair{0, 1}, std::pair{1, 32769}}) {
     PngWriter w(discard);

@@ -161,8 +161,8 @@ TEST(ParseCommandLine, EveryOptionReachesItsField) {
 TEST(ParseCommandLine, NumbersAreCorrectlyRoundedDecimals) {
   // 0.1 + 0.2 is not 0.3 in doubles; each bound must be the nearest double
   // to the decimal text, not a sum or a scaled integer.
-  const ParseResult r =
-      ParseCommandLine({"--real", "0.3,-1.2550000000000001", "--imag", "1e-5,2.5E3", "-o", "x.bmp"});
+  const ParseResult r = ParseCommandLine(
+      {"--real", "0.3,-1.2550000000000001", "--imag", "1e-5,2.5E3", "-o", "x.bmp"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
   EXPECT_EQ(r.options.settings.realStart, 0.3);
   EXPECT_EQ(r.options.settings.realEnd, -1.2550000000000001);
@@ -188,15 +188,16 @@ TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
   for (const char* bg : {"0,0,0", "255,255,255", "0,128,255"}) {
     EXPECT_EQ(ParseCommandLine({"--background", bg, "-o", "x.bmp"}).action, Action::kRender) << bg;
   }
-  const ParseResult fast = ParseCommandLine({"--kernel", "fast", "--threads", "1024", "-o", "x.bmp"});
+  const ParseResult fast =
+      ParseCommandLine({"--kernel", "fast", "--threads", "1024", "-o", "x.bmp"});
   ASSERT_EQ(fast.action, Action::kRender);
   EXPECT_TRUE(fast.options.scan.fast);
   EXPECT_EQ(fast.options.scan.threads, 1024);
 }
 
 TEST(ParseCommandLine, HelpAndVersionArePrintedWithExitZero) {
-  for (const Args& args :
-       {Args{"--help"}, Args{"-h"}, Args{"-o", "x.bmp", "--help"}, Args{"--power", "5", "--help"}}) {
+  for (const Args& args : {Args{"--help"}, Args{"-h"}, Args{"-o", "x.bmp", "--help"},
+                           Args{"--power", "5", "--help"}}) {
     const ParseResult r = ParseCommandLine(args);
     EXPECT_EQ(r.action, Action::kPrint);
     EXPECT_EQ(r.exitCode, kExitOk);
@@ -234,7 +235,9 @@ TEST(ParseCommandLine, OddArgumentsGetTheirAnswer) {
       {{"--"}, Action::kError, 2, "-o/--output: the picture file to write is required"},
       {{"-o", "x.png", "--"}, Action::kRender, 0, "x.png"},
       {{"--", "-o", "x.png"}, Action::kError, 2, "unknown option or extra argument: '-o'"},
-      {{"-o", "x.png", "--", "--help"}, Action::kError, 2,
+      {{"-o", "x.png", "--", "--help"},
+       Action::kError,
+       2,
        "unknown option or extra argument: '--help'"},
       {{"-"}, Action::kError, 2, "unknown option or extra argument: '-'"},
       {{"--="}, Action::kError, 2, "unknown option or extra argument: '--='"},
@@ -250,14 +253,20 @@ TEST(ParseCommandLine, OddArgumentsGetTheirAnswer) {
       {{"--quiet=yes", "-o", "x.png"}, Action::kError, 2, "--quiet: takes no value"},
       {{"-qx", "-o", "x.png"}, Action::kError, 2, "unknown option or extra argument: '-qx'"},
       {{"---o", "x"}, Action::kError, 2, "unknown option or extra argument: '---o'"},
-      {{"-oq"}, Action::kError, 2,
+      {{"-oq"},
+       Action::kError,
+       2,
        "-o/--output: 'q' ends in neither .png nor .bmp; name the picture FILE.png or FILE.bmp, "
        "or choose with --format png or --format bmp"},
-      {{std::string(10000, '-')}, Action::kError, 2,
+      {{std::string(10000, '-')},
+       Action::kError,
+       2,
        "unknown option or extra argument: '" + std::string(10000, '-') + "'"},
-      {{"--size", std::string(5000, '9') + "x1", "-o", "x.png"}, Action::kError, 2,
-       "--size: expected WxH, each a whole number from 1 to 32768, got '" +
-           std::string(5000, '9') + "x1'"},
+      {{"--size", std::string(5000, '9') + "x1", "-o", "x.png"},
+       Action::kError,
+       2,
+       "--size: expected WxH, each a whole number from 1 to 32768, got '" + std::string(5000, '9') +
+           "x1'"},
       {{"-q", "-q", "-o", "x.png"}, Action::kRender, 0, "x.png"},
       {{"-h", "--frobnicate"}, Action::kPrint, 0, ""},
       {{"--version", "-o"}, Action::kPrint, 0, ""},
@@ -290,7 +299,8 @@ TEST(ParseCommandLine, ColoursIsTheSameOptionAsColors) {
 TEST(ParseCommandLine, UnknownOptionsCloseToAKnownOneSayWhichWasMeant) {
   const std::pair<const char*, const char*> cases[] = {
       {"--color", "unknown option or extra argument: '--color' (did you mean --colors?)"},
-      {"--colurs=a.dat", "unknown option or extra argument: '--colurs=a.dat' (did you mean --colors?)"},
+      {"--colurs=a.dat",
+       "unknown option or extra argument: '--colurs=a.dat' (did you mean --colors?)"},
       {"--szie", "unknown option or extra argument: '--szie' (did you mean --size?)"},
       {"--max", "unknown option or extra argument: '--max' (did you mean --max-repeat?)"},
       {"-power", "unknown option or extra argument: '-power' (did you mean --power?)"},
@@ -339,9 +349,8 @@ TEST(ParseCommandLine, FormatComesFromTheNameOrFromFormat) {
 }
 
 TEST(ParseCommandLine, FromAndSaveViewAndWhatWasGiven) {
-  const ParseResult r =
-      ParseCommandLine({"--from", "old.png", "--size", "80x60", "--mono", "--save-view", "v.txt",
-                        "-o", "new.png"});
+  const ParseResult r = ParseCommandLine(
+      {"--from", "old.png", "--size", "80x60", "--mono", "--save-view", "v.txt", "-o", "new.png"});
   ASSERT_EQ(r.action, Action::kRender) << r.text;
   EXPECT_EQ(r.options.fromFile, "old.png");
   EXPECT_EQ(r.options.saveViewFile, "v.txt");
@@ -373,9 +382,9 @@ TEST(ParseCommandLine, HelpShowsEveryOptionOfTheTableAndHowNumbersAreRead) {
     const ParseResult r = ParseCommandLine({name});
     EXPECT_EQ(r.text.find("unknown option"), std::string::npos) << name << ": " << r.text;
   }
-  for (const char* text : {"--colours FILE", "--from PICTURE.png|VIEWFILE", "--save-view FILE",
-                           "--format png|bmp", "plain decimals", "read strictly", "PNG", "BMP",
-                           "--from view.png --size 8000x6000"}) {
+  for (const char* text :
+       {"--colours FILE", "--from PICTURE.png|VIEWFILE", "--save-view FILE", "--format png|bmp",
+        "plain decimals", "read strictly", "PNG", "BMP", "--from view.png --size 8000x6000"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
 }

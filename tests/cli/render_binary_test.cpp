@@ -67,7 +67,8 @@ TEST(RenderBinary, UsageErrorsExitWithTwoAndWriteNothing) {
     EXPECT_EQ(r.exitCode, 2) << c.firstLine;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.firstLine);
-    EXPECT_NE(r.err.find("\nUsage: zelvar-render [options] -o FILE.png|FILE.bmp\n"), std::string::npos)
+    EXPECT_NE(r.err.find("\nUsage: zelvar-render [options] -o FILE.png|FILE.bmp\n"),
+              std::string::npos)
         << r.err;
   }
   EXPECT_TRUE(ListDir(dir.path()).empty());
@@ -117,8 +118,8 @@ TEST(RenderBinary, UnwritableOutputFailsBeforeRendering) {
       {"plain-file/out.bmp", "Not a directory"},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = RunRenderBinary(
-        dir.path(), {"--mono", "--size", "8x6", "--format", "bmp", "-o", c.output});
+    const ProcessResult r =
+        RunRenderBinary(dir.path(), {"--mono", "--size", "8x6", "--format", "bmp", "-o", c.output});
     EXPECT_EQ(r.exitCode, 1) << c.output;
     EXPECT_EQ(r.err, "zelvar-render: " + c.output + ": " + c.reason + "\n");
   }

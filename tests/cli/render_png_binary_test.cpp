@@ -63,7 +63,9 @@ void ExpectPngEqualsBmp(const std::string& png, const std::string& bmp) {
   EXPECT_EQ(differences, 0) << png;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
 
 TEST(RenderPng, EveryPixelIsTheBmpsPixel) {
   ScratchDir dir;
@@ -92,7 +94,8 @@ TEST(RenderPng, TheStoredViewRendersTheSamePictureAgain) {
   std::string quirky;
   for (int k = 0; k < 300; ++k) {
     const char* odd[] = {"FFFF", "0FFFF", "\"7C00\"", "xyz", "123456789", "", "&H3E0", " 1F"};
-    quirky += (k % 9 == 8 ? std::to_string(k * 97) : std::string(odd[k % 8])) + (k % 5 ? "," : "\n");
+    quirky +=
+        (k % 9 == 8 ? std::to_string(k * 97) : std::string(odd[k % 8])) + (k % 5 ? "," : "\n");
   }
   const Args views[] = {
       {"--size", "40x30"},
@@ -132,7 +135,8 @@ TEST(RenderPng, TheStoredViewRendersTheSamePictureAgain) {
     std::string stored;
     ASSERT_TRUE(ReadPngViewTextFile(dir / "a.png", &stored).ok());
     EXPECT_EQ(ReadBytes(dir / "a.view"), stored);
-    for (const char* f : {"a.png", "a.bmp", "b.bmp", "c.bmp", "a.view"}) std::remove((dir / f).c_str());
+    for (const char* f : {"a.png", "a.bmp", "b.bmp", "c.bmp", "a.view"})
+      std::remove((dir / f).c_str());
   }
 }
 
@@ -161,8 +165,8 @@ TEST(RenderPng, OptionsGivenOverrideTheStoredView) {
        {"--size", "30x20", "--power", "3", "--real", "-1.5,1.5", "--imag", "-1.5,1.5",
         "--background", "9,8,7", "--mono"}},
       {{"--background", "0,0,0", "--colours", "other.dat"},
-       {"--size", "30x20", "--power", "3", "--real", "-1.5,1.5", "--imag", "-1.5,1.5",
-        "--colors", "other.dat"}},
+       {"--size", "30x20", "--power", "3", "--real", "-1.5,1.5", "--imag", "-1.5,1.5", "--colors",
+        "other.dat"}},
   };
   // A colour file named over the view replaces the stored colours.
   std::string other;
@@ -245,8 +249,7 @@ TEST(RenderPng, OutputThatIsNoRegularFileIsRefusedBeforeRendering) {
     EXPECT_EQ(r.exitCode, 1) << output;
     EXPECT_EQ(r.err, message);
   }
-  const ProcessResult view =
-      RunRenderBinary(dir.path(), {"--mono", "--save-view", "/dev/null"});
+  const ProcessResult view = RunRenderBinary(dir.path(), {"--mono", "--save-view", "/dev/null"});
   EXPECT_EQ(view.exitCode, 1);
   EXPECT_EQ(view.err, "zelvar-render: /dev/null: not a regular file\n");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"fifo.png"});

@@ -17,7 +17,9 @@ namespace zelvar::cli {
 namespace {
 
 // Bit patterns, so that -0 and 0 (and every last bit) count as different.
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void ExpectSameView(const View& got, const View& want) {
   const RenderSettings& g = got.settings;
@@ -139,7 +141,8 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
   auto without = [&text](const std::string& key) {
     std::string t = text;
     std::size_t at;
-    while ((at = t.find("\n" + key)) != std::string::npos) t.erase(at + 1, t.find('\n', at + 1) - at);
+    while ((at = t.find("\n" + key)) != std::string::npos)
+      t.erase(at + 1, t.find('\n', at + 1) - at);
     return t;
   };
   struct Case {
@@ -150,11 +153,11 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
       {"", "v: not a zelvar view (it is empty)"},
       {"BM\x36\0\0", "v: not a zelvar view (it does not begin with 'zelvar-view 1')"},
       {"zelvar-view 2\n", "v: not a zelvar view (it does not begin with 'zelvar-view 1')"},
-      {with("power", "power 5"),
-       "v: damaged view (line 4: power: must be 2, 3, 4 or 6, got '5')"},
+      {with("power", "power 5"), "v: damaged view (line 4: power: must be 2, 3, 4 or 6, got '5')"},
       {with("real", "real 1e400,0"),
        "v: damaged view (line 2: real: '1e400' is out of the range of a double)"},
-      {with("imag", "imag 0.1"), "v: damaged view (line 3: imag: expected two numbers A,B, got '0.1')"},
+      {with("imag", "imag 0.1"),
+       "v: damaged view (line 3: imag: expected two numbers A,B, got '0.1')"},
       {with("size", "size 0x1"),
        "v: damaged view (line 6: size: expected WxH, each a whole number from 1 to 32768, got "
        "'0x1')"},
@@ -163,7 +166,8 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
       {with("background", "background 1,2"),
        "v: damaged view (line 7: background: expected R,G,B, each a whole number from 0 to 255, "
        "got '1,2')"},
-      {with("mono", "mono maybe"), "v: damaged view (line 8: mono: must be yes or no, got 'maybe')"},
+      {with("mono", "mono maybe"),
+       "v: damaged view (line 8: mono: must be yes or no, got 'maybe')"},
       {with("colors", "colors a%4"), "v: damaged view (line 9: colors: not a file name: 'a%4')"},
       {with("colors", "colors"), "v: damaged view (line 9: colors: not a file name: '')"},
       {with("mono", "power 2"), "v: damaged view (line 8: power given twice)"},
@@ -190,8 +194,8 @@ TEST(ViewText, ColourWordsGiveTheFieldsColours) {
   // Fields as a colour data file may hold them: short, long, quoted remains,
   // lower case, junk, signed 16-bit, more than 8 digits.
   const std::vector<std::string> fields = {
-      "7C00", "7c00", "3E0", "1F", "FFFF", "0FFFF", "8000", "FFFFFFFF", "7FFFFFFF",
-      "123456789", "", "xyz", "12xyz", "&H7C00", "  7C00", "000007C00", "FFFE", "1"};
+      "7C00",      "7c00", "3E0", "1F",    "FFFF",   "0FFFF",  "8000",      "FFFFFFFF", "7FFFFFFF",
+      "123456789", "",     "xyz", "12xyz", "&H7C00", "  7C00", "000007C00", "FFFE",     "1"};
   const std::vector<std::uint16_t> words = ColorWordsOfFields(fields);
   const std::vector<std::string> back = FieldsOfColorWords(words);
   ASSERT_EQ(back.size(), fields.size());
