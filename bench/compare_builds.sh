@@ -18,14 +18,12 @@ colors=$source_dir/data/COLOR.DAT
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# run PROGRAM NAME: prints "wall_ms cpu_ms" of one run.
+# run PROGRAM NAME: prints "wall_ms cpu_ms" of one run, both as perf stat
+# measures them (its own start is not part of them).
 run() {
-  local t0 t1 cpu
-  t0=$(date +%s%N)
-  cpu=$(perf stat -x, -e task-clock "$1" -q --colors "$colors" "${@:3}" -o "$work/$2.bmp" 2>&1 \
-    >/dev/null | awk -F, '/task-clock/ {print $1}')
-  t1=$(date +%s%N)
-  echo "$(((t1 - t0) / 1000)) $cpu" | awk '{printf "%.2f %.2f\n", $1 / 1000, $2}'
+  perf stat -e task-clock "$1" -q --colors "$colors" "${@:3}" -o "$work/$2.bmp" 2>&1 >/dev/null |
+    awk '/task-clock/ {cpu = $1} /seconds time elapsed/ {wall = $1 * 1000}
+         END {printf "%.2f %.2f\n", wall, cpu}'
 }
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
