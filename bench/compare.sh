@@ -25,13 +25,22 @@ trap 'rm -rf "$work"' EXIT
 
 now_ns() { date +%s%N; }
 
-# run NAME KERNEL ARGS...: one render, prints its wall time in milliseconds.
+# run NAME KERNEL ARGS...: one render, prints its wall time in milliseconds:
+# as perf stat measures it when perf is there (the start of a process by the
+# shell, a few milliseconds on some machines, is then not counted), else
+# from the clock around it.
 run() {
   local name=$1 kernel=$2
   shift 2
+  local cmd=("$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$work/$name-$kernel.bmp")
+  if command -v perf >/dev/null && perf stat -e task-clock true >/dev/null 2>&1; then
+    perf stat -e task-clock "${cmd[@]}" 2>&1 >/dev/null |
+      awk '/seconds time elapsed/ {printf "%.1f", $1 * 1000}'
+    return
+  fi
   local t0 t1
   t0=$(now_ns)
-  "$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$work/$name-$kernel.bmp"
+  "${cmd[@]}"
   t1=$(now_ns)
   echo $(((t1 - t0) / 1000)) | awk '{printf "%.1f", $1 / 1000}'
 }
