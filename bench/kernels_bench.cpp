@@ -2,6 +2,7 @@
 //
 //   kernels_bench --benchmark_filter=default   (the default view, n = 2)
 //   kernels_bench --benchmark_filter=escape    (every point escapes at once)
+//   kernels_bench --benchmark_filter=deep      (1e-9 wide, limit 100000)
 //
 // Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
 // batches of four columns as the scan's workers take them. Scan/...: the
@@ -25,8 +26,8 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/kernels/escape.h"
 #include "core/fast_scan.h"
+#include "core/kernels/escape.h"
 #include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
@@ -45,6 +46,10 @@ const View kWhole = {"whole", -2.5, 1.5, -1.5, 1.5, 1280, 960};
 // Every point escapes at its first evaluation: the cost of handing lanes
 // their next pixel, with almost no arithmetic.
 const View kEscape = {"escape", 10.0, 11.0, 0.0, 1.0, 1024, 768};
+// A deep view: 1e-9 wide in the valley between the main cardioid and the
+// bulb to its left, with the repetition limit at 100000.
+const View kDeep = {"deep", -0.7436438875, -0.7436438865, 0.1318259037, 0.13182590445, 256, 192};
+constexpr int kDeepMaxRepeat = 100000;
 
 // The points of a view, formed by repeated addition as the scan forms them.
 struct Points {
@@ -137,7 +142,7 @@ void CeilingBench(benchmark::State& state) {
 #endif
 
 // threads < 0: the plain ScanPlane.
-void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
+void ScanBench(benchmark::State& state, View view, int exponent, int maxRepeat, int threads) {
   RenderSettings settings;
   settings.realStart = view.res;
   settings.realEnd = view.ree;
@@ -146,6 +151,7 @@ void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
   settings.width = view.width;
   settings.height = view.height;
   settings.exponent = exponent;
+  settings.maxRepeat = maxRepeat;
   ColorTable table{};
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(i * 0x10101);
   Canvas canvas;
@@ -163,9 +169,12 @@ void ScanBench(benchmark::State& state, View view, int exponent, int threads) {
     }
     benchmark::DoNotOptimize(canvas.data());
   }
-  state.counters["evals/s"] =
-      benchmark::Counter(Evaluations(view, exponent, 511) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  // Counting the evaluations costs a plain scan: only for the usual limit.
+  if (maxRepeat == 511) {
+    state.counters["evals/s"] = benchmark::Counter(
+        Evaluations(view, exponent, 511) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+  }
 }
 
 void RegisterAll() {
@@ -190,17 +199,20 @@ void RegisterAll() {
   struct ScanCase {
     View view;
     int exponent;
+    int maxRepeat = 511;
   };
-  for (const ScanCase& c : {ScanCase{kDefault, 2}, ScanCase{kWhole, 2}, ScanCase{kWhole, 6}}) {
+  for (const ScanCase& c : {ScanCase{kDefault, 2}, ScanCase{kWhole, 2}, ScanCase{kWhole, 6},
+                            ScanCase{kDeep, 2, kDeepMaxRepeat}}) {
     for (int threads : {-1, 1, 2, 0}) {
       const std::string how = threads < 0    ? "plain"
                               : threads == 0 ? "fast/all_threads"
                                              : "fast/threads:" + std::to_string(threads);
       const std::string name =
           std::string("Scan/") + how + "/" + c.view.name + "/n" + std::to_string(c.exponent);
-      benchmark::RegisterBenchmark(name.c_str(), ScanBench, c.view, c.exponent, threads)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+      auto* bench = benchmark::RegisterBenchmark(name.c_str(), ScanBench, c.view, c.exponent,
+                                                 c.maxRepeat, threads);
+      bench->Unit(benchmark::kMillisecond)->UseRealTime();
+      if (c.maxRepeat != 511) bench->Iterations(1);  // the plain scan takes seconds
     }
   }
 }
