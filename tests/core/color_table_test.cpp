@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 
 #include "core/color_file.h"
 #include "core/kernels/escape.h"
+#include "support/child_process.h"
 
 namespace zelvar {
 namespace {
@@ -487,16 +489,49 @@ TEST_F(ColorTableTest, FifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(message.get(), path + ": not a regular file");
 }
 
+// The address space the process has mapped now, in bytes (0 if unknown).
+std::size_t MappedBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  std::size_t kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmSize: %zu kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib * 1024;
+}
+
 TEST_F(ColorTableTest, HugeSingleLineFileIsReadThroughInBoundedMemory) {
-  // A 64 MB file of one line without a delimiter (sparse: all NUL bytes) is
-  // one field, so the file is short; reading it must simply finish.
+  // A 128 MiB file of one line without a delimiter (sparse: all NUL bytes)
+  // is one field, so the file is short. It is read in a child whose address
+  // space may grow by only 32 MiB: keeping the line, or mapping the file,
+  // would fail there, and only a reader that keeps a bounded part of a
+  // field gets to the end.
   const std::string path = dir_ + "/huge.dat";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 64 << 20), 0);
+  ASSERT_EQ(ftruncate(fd, off_t{128} << 20), 0);
   close(fd);
-  EXPECT_EQ(BuildColorTable(FileSettings(path, 511), table_).message(),
-            path + ": only 1 colour fields, 256 needed");
+  const testing::ChildOutcome outcome = testing::RunInChild([&]() -> std::string {
+#if defined(__SANITIZE_ADDRESS__)
+    return std::string(testing::kChildSkip) + "the address sanitizer maps memory of its own";
+#else
+    const std::size_t mapped = MappedBytes();
+    if (mapped == 0) return std::string(testing::kChildSkip) + "no /proc/self/status";
+    const rlimit limit{mapped + (32u << 20), mapped + (32u << 20)};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit failed";
+    ColorTable table{};
+    try {
+      return BuildColorTable(FileSettings(path, 511), table).message();
+    } catch (const std::bad_alloc&) {
+      return "out of memory";
+    }
+#endif
+  });
+  ASSERT_TRUE(outcome.completed) << outcome.report;
+  if (outcome.report.rfind(testing::kChildSkip, 0) == 0) GTEST_SKIP() << outcome.report;
+  EXPECT_EQ(outcome.report, path + ": only 1 colour fields, 256 needed");
 }
 
 TEST_F(ColorTableTest, ShippedColorDataGives256DistinctColours) {
