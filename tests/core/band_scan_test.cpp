@@ -16,19 +16,12 @@
 #include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
+#include "support/picture.h"
 
 namespace zelvar {
 namespace {
 
-// Every slot and every field colour different from all others.
-ColorTable DistinctTable() {
-  ColorTable table{};
-  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<double>(i | (i << 12));
-  for (std::size_t k = 0; k < table.fieldColors.size(); ++k) {
-    table.fieldColors[k] = static_cast<PackedColor>((k << 4) | 0x800000);
-  }
-  return table;
-}
+using testing::DistinctTable;
 
 // The whole picture as the plain scan paints it over the background.
 Canvas WholeScan(const RenderSettings& settings, const ColorTable& table) {
@@ -122,7 +115,7 @@ TEST(BandScanner, BandsEqualTheWholeScan) {
         for (const BandScanOptions& way : EveryWayToCount()) {
           BandScanner scanner(settings, table, way);
           for (int bandRows : {1, 4, 37}) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << view.name << " n=" << exponent << " max=" << maxRepeat << " "
                          << (way.fast ? KernelName(way.kernel) : "plain") << " threads "
                          << way.threads << " bands of " << bandRows);

@@ -489,6 +489,12 @@ TEST_F(ColorTableTest, FifoIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(message.get(), path + ": not a regular file");
 }
 
+#if defined(__has_feature)
+#define ZELVAR_HAS_ADDRESS_SANITIZER __has_feature(address_sanitizer)
+#else
+#define ZELVAR_HAS_ADDRESS_SANITIZER 0
+#endif
+
 // The address space the process has mapped now, in bytes (0 if unknown).
 std::size_t MappedBytes() {
   std::FILE* status = std::fopen("/proc/self/status", "r");
@@ -514,7 +520,7 @@ TEST_F(ColorTableTest, HugeSingleLineFileIsReadThroughInBoundedMemory) {
   ASSERT_EQ(ftruncate(fd, off_t{128} << 20), 0);
   close(fd);
   const testing::ChildOutcome outcome = testing::RunInChild([&]() -> std::string {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || ZELVAR_HAS_ADDRESS_SANITIZER
     return std::string(testing::kChildSkip) + "the address sanitizer maps memory of its own";
 #else
     const std::size_t mapped = MappedBytes();
