@@ -509,15 +509,15 @@ std::size_t MappedBytes() {
 }
 
 TEST_F(ColorTableTest, HugeSingleLineFileIsReadThroughInBoundedMemory) {
-  // A 128 MiB file of one line without a delimiter (sparse: all NUL bytes)
+  // A 64 MiB file of one line without a delimiter (sparse: all NUL bytes)
   // is one field, so the file is short. It is read in a child whose address
-  // space may grow by only 32 MiB: keeping the line, or mapping the file,
+  // space may grow by only 16 MiB: keeping the line, or mapping the file,
   // would fail there, and only a reader that keeps a bounded part of a
   // field gets to the end.
   const std::string path = dir_ + "/huge.dat";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, off_t{128} << 20), 0);
+  ASSERT_EQ(ftruncate(fd, off_t{64} << 20), 0);
   close(fd);
   const testing::ChildOutcome outcome = testing::RunInChild([&]() -> std::string {
 #if defined(__SANITIZE_ADDRESS__) || ZELVAR_HAS_ADDRESS_SANITIZER
@@ -525,7 +525,7 @@ TEST_F(ColorTableTest, HugeSingleLineFileIsReadThroughInBoundedMemory) {
 #else
     const std::size_t mapped = MappedBytes();
     if (mapped == 0) return std::string(testing::kChildSkip) + "no /proc/self/status";
-    const rlimit limit{mapped + (32u << 20), mapped + (32u << 20)};
+    const rlimit limit{mapped + (16u << 20), mapped + (16u << 20)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit failed";
     ColorTable table{};
     try {
