@@ -30,6 +30,13 @@ void ColorFieldSplitter::Finish() {
 
 void ColorFieldSplitter::Keep(char c) {
   if (c == ' ' || c == '\t' || c == '\n') return;
+  // Leading zeros beyond the ninth change nothing: the field is longer than
+  // eight digits either way, and the value and the first eight digits stay
+  // the same. Dropping them keeps what follows them within kFieldKeep.
+  if (c == '0' && current_.size() >= kLeadingZerosKept &&
+      current_.find_first_not_of('0') == std::string::npos) {
+    return;
+  }
   if (current_.size() < kFieldKeep) current_.push_back(c);
 }
 

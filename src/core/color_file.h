@@ -22,9 +22,12 @@
 //
 // Only what ParseNumber looks at is kept: a field's text drops blanks, tabs
 // and line feeds (ParseNumber removes them anyway) and keeps at most
-// kFieldKeep of its other characters; the rest is read and passed over.
-// Since ParseNumber("&H" + text) depends on no more than the first nine
-// digits, the colour of a field never depends on the part dropped.
+// kFieldKeep of its other characters, of which at most kLeadingZerosKept
+// leading zeros; the rest is read and passed over. ParseNumber("&H" + text)
+// depends only on whether the field has more than eight digits and on its
+// first nine digits after the leading zeros (or, with more than eight of
+// those, on its first eight), so the colour of a field never depends on the
+// part dropped.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +44,9 @@ inline constexpr int kColorFieldCount = 256;
 /// Characters of one field kept (after blanks, tabs and line feeds are
 /// dropped).
 inline constexpr std::size_t kFieldKeep = 64;
+/// Leading zeros of one field kept: enough to make any field that has more
+/// a field of more than eight digits.
+inline constexpr std::size_t kLeadingZerosKept = 9;
 
 /// Splits bytes into fields by the rules above. The bytes may come in
 /// pieces of any size (a CR at the end of one piece and a LF at the start of

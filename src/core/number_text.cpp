@@ -49,15 +49,25 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The digits after "&H" / "&O". Only the first 8 digits make the value, so a
-// field of any length needs no more than 32 bits; a ninth digit only tells
-// that the value is a 32-bit one, and the rest need not be looked at.
+// The digits after "&H" / "&O". Up to eight digits make a 16-bit (1-4) or a
+// 32-bit (5-8) word. A longer field is a 32-bit word too when its value fits
+// in 32 bits (its length is only leading zeros); otherwise its first eight
+// digits make the value. Once the value is known not to fit, the first eight
+// digits are all that matter, so the rest need not be looked at.
 double ReadRadixInteger(Cursor& cur, int base) {
-  std::uint32_t value = 0;
+  constexpr std::uint64_t kWordLimit = 0xFFFFFFFF;
+  std::uint64_t value = 0;  // of all digits, while it fits in 32 bits
+  std::uint32_t firstEight = 0;
+  bool fits = true;
   int count = 0;
-  for (int d = DigitValue(cur.Peek(), base); d >= 0 && count < 9;
+  for (int d = DigitValue(cur.Peek(), base); d >= 0 && (fits || count < 8);
        d = DigitValue(cur.Peek(), base)) {
-    if (count < 8) value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(d);
+    const auto digit = static_cast<std::uint32_t>(d);
+    if (count < 8) firstEight = firstEight * static_cast<std::uint32_t>(base) + digit;
+    if (fits) {
+      value = value * static_cast<std::uint64_t>(base) + digit;
+      fits = value <= kWordLimit;
+    }
     ++count;
     cur.Advance();
   }
@@ -65,7 +75,8 @@ double ReadRadixInteger(Cursor& cur, int base) {
   // Conversions to a narrower signed type wrap modulo 2^N (defined since
   // C++20): this is the two's-complement reading of the digits.
   if (count <= 4) return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-  return static_cast<std::int32_t>(value);
+  if (fits) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return static_cast<std::int32_t>(firstEight);
 }
 
 // Adds a decimal digit to a non-negative exponent, stopping far beyond any

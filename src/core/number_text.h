@@ -15,9 +15,12 @@ namespace zelvar {
 /// - "&H" / "&O" (either case) introduce hexadecimal / octal digits, read up
 ///   to the first other character. 1-4 digits give a signed 16-bit value
 ///   ("&HFFFF" is -1, "&H8000" is -32768), 5-8 digits a signed 32-bit value
-///   ("&H0FFFF" is 65535, "&HFFFFFFFF" is -1). With more than 8 digits the
-///   value is that of the first 8 as a signed 32-bit integer; the rest are
-///   passed over ("&H123456789" is 0x12345678). "&H" without a digit is 0.
+///   ("&H0FFFF" is 65535, "&HFFFFFFFF" is -1). More than 8 digits whose
+///   value fits in 32 bits (the field is long only by its leading zeros) give
+///   that value as a signed 32-bit integer ("&H000000010" is 16,
+///   "&H0FFFFFFFF" is -1); a value that does not fit gives the first 8 digits
+///   as a signed 32-bit integer, the rest passed over ("&H123456789" is
+///   0x12345678). "&H" without a digit is 0.
 /// - Otherwise: an optional sign, digits, an optional "." and digits (at least
 ///   one digit in all), and an optional exponent: E or D in either case, an
 ///   optional sign and at least one digit ("1e" reads as 1, "1d3" as 1000).

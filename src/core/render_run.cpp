@@ -25,7 +25,9 @@ std::string ProgressCaption(double percentage, double elapsed) {
   return "Zelvar " + field.substr(field.size() - 3) + "% " + ElapsedText(elapsed);
 }
 
-RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options) {
+namespace {
+
+RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& options) {
   RenderSettings& settings = program.settings;
   program.startTime = host.TimeOfDay();
 
@@ -37,6 +39,7 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
   canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
   host.CanvasChanged(0, 0, canvas.width(), canvas.height());
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
+  if (program.abandonRuns) return {RunOutcome::kAbandoned, Status::Ok()};
 
   if (!program.colorFields.empty()) {
     BuildColorTableFromFields(settings, program.colorFields, program.colorTable);
@@ -45,6 +48,7 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
   }
 
   bool ending = false;
+  bool abandoned = false;
   auto columnDone = [&](int px) {
     // width is read afresh: a size changed mid-run moves the percentage.
     const int width = settings.width;
@@ -53,7 +57,8 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
     host.CanvasChanged(px, 0, 1, program.canvas.height());
     host.ShowProgress({percentage, host.TimeOfDay() - program.startTime});
     if (!host.ProcessEvents()) ending = true;
-    return !ending;
+    abandoned = program.abandonRuns;
+    return !ending && !abandoned;
   };
   if (options.fast) {
     ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, options.threads);
@@ -61,8 +66,24 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
     ScanPlane(settings, program.colorTable, canvas, program.scan, columnDone);
   }
   if (ending) return {RunOutcome::kEnded, Status::Ok()};
+  if (abandoned) return {RunOutcome::kAbandoned, Status::Ok()};
   host.Beep();
   return {RunOutcome::kCompleted, Status::Ok()};
+}
+
+}  // namespace
+
+RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options) {
+  if (program.runsInProgress == 0) program.abandonRuns = false;
+  ++program.runsInProgress;
+  const RunResult result = RunOnce(program, host, options);
+  --program.runsInProgress;
+  // The runs around a failed one must not paint on over the background it
+  // left, nor beep as if a picture were finished.
+  if (result.outcome == RunOutcome::kFailed && program.runsInProgress > 0) {
+    program.abandonRuns = true;
+  }
+  return result;
 }
 
 }  // namespace zelvar

@@ -78,6 +78,13 @@ struct ProgramState {
   /// which runs take instead of reading settings.colorFile (zelvar-render
   /// reads them once, for the picture and the view stored with it).
   std::vector<std::string> colorFields;
+  /// Runs in progress, nested ones included.
+  int runsInProgress = 0;
+  /// Set when a nested run has failed: every run around it stops at its
+  /// next event-handling point, without painting on or beeping, so that the
+  /// failed run's background stays as it left it. Cleared when the next
+  /// outermost run starts.
+  bool abandonRuns = false;
 };
 
 /// How a run ended.
@@ -85,6 +92,7 @@ enum class RunOutcome {
   kCompleted,  ///< painted (or skipped an unknown exponent) and beeped
   kFailed,     ///< stopped after the background fill; see the Status
   kEnded,      ///< the host said the program is ending; no beep
+  kAbandoned,  ///< a run nested inside this one failed; no beep
 };
 
 struct RunResult {
@@ -93,8 +101,9 @@ struct RunResult {
 };
 
 /// One render run on the calling thread. Returns after the beep, or early on
-/// a failure (colour data file, canvas memory) or when the host reports the
-/// program ending.
+/// a failure (colour data file, canvas memory), when the host reports the
+/// program ending, or when a run started inside this one (from its event
+/// handling) failed: only that inner run reports the failure.
 RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options = {});
 
 /// A fraction of a day as "H:MM:SS" (24-hour, seconds rounded down); a

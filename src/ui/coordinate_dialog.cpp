@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
+#include "ui/window_placement.h"
 
 namespace zelvar::ui {
 
@@ -25,6 +26,10 @@ namespace {
 
 const QColor kEnabledBoxColor(255, 255, 255);
 const QColor kDisabledBoxColor(192, 192, 192);
+// The text of a disabled box: dark enough to read on kDisabledBoxColor
+// (contrast 5.7 : 1, above the 4.5 : 1 that legible text needs), where the
+// style's own disabled text would be grey on grey.
+const QColor kDisabledTextColor(64, 64, 64);
 
 // The background of an input box, the same in every state so that a
 // disabled box shows the grey it was given rather than the style's own.
@@ -34,6 +39,29 @@ void SetBoxBackground(QLineEdit* box, const QColor& color) {
     palette.setColor(group, QPalette::Base, color);
   }
   box->setPalette(palette);
+}
+
+void KeepDisabledTextLegible(QLineEdit* box) {
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledTextColor);
+  box->setPalette(palette);
+}
+
+// Fills a box the user has not typed into: the text shown from its
+// beginning, so that a number longer than the box shows its sign and first
+// digits.
+void ShowText(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+}
+
+// The option button that Tab stops at in its group: a group with a selected
+// button is one stop, at the selected button; the others are reached with
+// the arrow keys.
+bool SkippedByTab(QWidget* widget) {
+  auto* button = qobject_cast<QRadioButton*>(widget);
+  if (button == nullptr || button->group() == nullptr || button->isChecked()) return false;
+  return button->group()->checkedButton() != nullptr;
 }
 
 // Selects `chosen` in its group and clears the others; with no button chosen
@@ -63,8 +91,8 @@ double ReadNumber(const QLineEdit* box) {
   return ParseNumber(box->text().toStdString());
 }
 
-QString NumberQText(double value) {
-  return QString::fromStdString(NumberText(value));
+void ShowNumber(QLineEdit* box, double value) {
+  ShowText(box, QString::fromStdString(NumberText(value)));
 }
 
 }  // namespace
@@ -84,7 +112,7 @@ CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
   // Handlers are connected after the load step, which only mirrors what the
   // settings already hold, so nothing is written while loading.
   connectHandlers();
-  txtRes_->setFocus();
+  realStartEdit_->setFocus();
 }
 
 void CoordinateDialog::createControls() {
@@ -131,72 +159,76 @@ void CoordinateDialog::createControls() {
 
   const Qt::Alignment right = Qt::AlignRight;
   label("labReal", "Real part of a complex plane=", TwipsRect(120, 120, 2895, 255), right, 0);
-  txtRes_ = box("txtRes", "-1.255", TwipsRect(3120, 120, 1215, 270), 1);
+  realStartEdit_ = box("txtRes", "-1.255", TwipsRect(3120, 120, 1215, 270), 1);
   label("Label2", "to", TwipsRect(4320, 120, 255, 255), Qt::AlignHCenter, 2);
-  txtRee_ = box("txtRee", "-1.253", TwipsRect(4560, 120, 1215, 270), 3);
+  realEndEdit_ = box("txtRee", "-1.253", TwipsRect(4560, 120, 1215, 270), 3);
   label("labImaginary", "Imaginary part of a complex plane=", TwipsRect(120, 600, 2895, 255), right,
         4);
-  txtIms_ = box("txtIms", "0.0237", TwipsRect(3120, 600, 1215, 270), 5);
+  imagStartEdit_ = box("txtIms", "0.0237", TwipsRect(3120, 600, 1215, 270), 5);
   label("Label4", "to", TwipsRect(4320, 600, 255, 255), Qt::AlignHCenter, 7);
-  txtIme_ = box("txtIme", "0.0257", TwipsRect(4560, 600, 1215, 270), 6);
+  imagEndEdit_ = box("txtIme", "0.0257", TwipsRect(4560, 600, 1215, 270), 6);
 
   label("labRepeat", "Max. repetition number of times=", TwipsRect(120, 1080, 2895, 255), right, 8);
-  QWidget* picKai = container("picKai", TwipsRect(3120, 960, 2535, 375), 21);
-  opt512_ = option(picKai, "opt512", "512", TwipsRect(0, 120, 1215, 180), 22);
-  opt256_ = option(picKai, "opt256", "256", TwipsRect(1320, 120, 1095, 180), 23);
+  QWidget* maxRepeatBox = container("picKai", TwipsRect(3120, 960, 2535, 375), 21);
+  maxRepeat511Button_ = option(maxRepeatBox, "opt512", "512", TwipsRect(0, 120, 1215, 180), 22);
+  maxRepeat255Button_ = option(maxRepeatBox, "opt256", "256", TwipsRect(1320, 120, 1095, 180), 23);
 
   label("labKansu", "Function=", TwipsRect(120, 1680, 2895, 255), right, 14);
-  opt2jyou_ = option(this, "opt2jyou", "z^2 + C", TwipsRect(3120, 1560, 1215, 180), 10);
-  opt3jyou_ = option(this, "opt3jyou", "z^3 + C", TwipsRect(4440, 1560, 1215, 180), 11);
-  opt4jyou_ = option(this, "opt4jyou", "z^4 + C", TwipsRect(3120, 1920, 1335, 180), 30);
-  opt6jyou_ = option(this, "opt6jyou", "z^6 + C", TwipsRect(4440, 1920, 1215, 180), 31);
+  exponent2Button_ = option(this, "opt2jyou", "z^2 + C", TwipsRect(3120, 1560, 1215, 180), 10);
+  exponent3Button_ = option(this, "opt3jyou", "z^3 + C", TwipsRect(4440, 1560, 1215, 180), 11);
+  exponent4Button_ = option(this, "opt4jyou", "z^4 + C", TwipsRect(3120, 1920, 1335, 180), 30);
+  exponent6Button_ = option(this, "opt6jyou", "z^6 + C", TwipsRect(4440, 1920, 1215, 180), 31);
 
   label("labSize", "Screen size=", TwipsRect(120, 2520, 2895, 255), right, 15);
-  QWidget* picSize = container("picSize", TwipsRect(3000, 2400, 2895, 615), 16);
-  opt640_ = option(picSize, "opt640", "640x480", TwipsRect(120, 0, 1215, 255), 17);
-  opt1024_ = option(picSize, "opt1024", "1024x768", TwipsRect(1440, 0, 1335, 255), 19);
-  opt800_ = option(picSize, "opt800", "800x600", TwipsRect(120, 360, 1215, 255), 18);
-  opt1280_ = option(picSize, "opt1280", "1280x960", TwipsRect(1440, 360, 1335, 255), 20);
+  QWidget* sizeBox = container("picSize", TwipsRect(3000, 2400, 2895, 615), 16);
+  size640Button_ = option(sizeBox, "opt640", "640x480", TwipsRect(120, 0, 1215, 255), 17);
+  size1024Button_ = option(sizeBox, "opt1024", "1024x768", TwipsRect(1440, 0, 1335, 255), 19);
+  size800Button_ = option(sizeBox, "opt800", "800x600", TwipsRect(120, 360, 1215, 255), 18);
+  size1280Button_ = option(sizeBox, "opt1280", "1280x960", TwipsRect(1440, 360, 1335, 255), 20);
 
   label("labcolordata", "Color data file name=", TwipsRect(120, 3120, 2895, 255), right, 12);
-  txtcolordata_ = box("txtcolordata", "COLOR.DAT", TwipsRect(3120, 3120, 1455, 270), 13);
-  chkMono_ = new QCheckBox("B/W", this);
-  chkMono_->setObjectName("chkMono");
-  chkMono_->setGeometry(TwipsRect(4800, 3120, 735, 255));
-  tabTable_.append({32, chkMono_});
+  colorFileEdit_ = box("txtcolordata", "COLOR.DAT", TwipsRect(3120, 3120, 1455, 270), 13);
+  monoCheck_ = new QCheckBox("B/W", this);
+  monoCheck_->setObjectName("chkMono");
+  monoCheck_->setGeometry(TwipsRect(4800, 3120, 735, 255));
+  tabTable_.append({32, monoCheck_});
 
   label("labelbackcolor", "Background color(R,G,B)=", TwipsRect(120, 3600, 2895, 255), right, 25);
-  txtbcr_ = box("txtbcr", "0", TwipsRect(3120, 3600, 615, 270), 26);
-  txtbcg_ = box("txtbcg", "0", TwipsRect(3840, 3600, 615, 270), 27);
-  txtbcb_ = box("txtbcb", "0", TwipsRect(4560, 3600, 615, 270), 28);
-  picbackcolor_ = container("picbackcolor", TwipsRect(5280, 3600, 495, 255), 29);
-  picbackcolor_->setAutoFillBackground(true);
+  backgroundRedEdit_ = box("txtbcr", "0", TwipsRect(3120, 3600, 615, 270), 26);
+  backgroundGreenEdit_ = box("txtbcg", "0", TwipsRect(3840, 3600, 615, 270), 27);
+  backgroundBlueEdit_ = box("txtbcb", "0", TwipsRect(4560, 3600, 615, 270), 28);
+  backgroundSwatch_ = container("picbackcolor", TwipsRect(5280, 3600, 495, 255), 29);
+  backgroundSwatch_->setAutoFillBackground(true);
 
-  cmdAspect_ = button("cmdAspect", "Aspect ADJ", TwipsRect(3120, 4080, 1335, 375), 24);
-  command1_ = button("Command1", "Set", TwipsRect(4560, 4080, 1215, 375), 9);
+  aspectButton_ = button("cmdAspect", "Aspect ADJ", TwipsRect(3120, 4080, 1335, 375), 24);
+  setButton_ = button("Command1", "Set", TwipsRect(4560, 4080, 1215, 375), 9);
 
   // Explicit groups: Qt's automatic exclusivity looks at all buttons below
   // the parent, nested containers included, which would tie the exponent
-  // buttons on the dialog to those inside picKai and picSize.
+  // buttons on the dialog to those inside maxRepeatBox and sizeBox.
   auto group = [this](std::initializer_list<QRadioButton*> buttons) {
     auto* g = new QButtonGroup(this);
     for (QRadioButton* b : buttons) g->addButton(b);
     return g;
   };
-  jyouGroup_ = group({opt2jyou_, opt3jyou_, opt4jyou_, opt6jyou_});
-  kaiGroup_ = group({opt512_, opt256_});
-  sizeGroup_ = group({opt640_, opt800_, opt1024_, opt1280_});
+  exponentGroup_ = group({exponent2Button_, exponent3Button_, exponent4Button_, exponent6Button_});
+  maxRepeatGroup_ = group({maxRepeat511Button_, maxRepeat255Button_});
+  sizeGroup_ = group({size640Button_, size800Button_, size1024Button_, size1280Button_});
 
   // Design states: the first button of each group selected, the coordinate
   // and file boxes white, the background boxes in the default colour.
-  opt512_->setChecked(true);
-  opt2jyou_->setChecked(true);
-  opt1024_->setChecked(true);
-  for (QLineEdit* b : {txtRes_, txtRee_, txtIms_, txtIme_, txtcolordata_}) {
+  maxRepeat511Button_->setChecked(true);
+  exponent2Button_->setChecked(true);
+  size1024Button_->setChecked(true);
+  for (QLineEdit* b :
+       {realStartEdit_, realEndEdit_, imagStartEdit_, imagEndEdit_, colorFileEdit_}) {
     SetBoxBackground(b, kEnabledBoxColor);
   }
-  SetBoxBackground(txtbcg_, kEnabledBoxColor);
-  SetBoxBackground(txtbcb_, kEnabledBoxColor);
+  SetBoxBackground(backgroundGreenEdit_, kEnabledBoxColor);
+  SetBoxBackground(backgroundBlueEdit_, kEnabledBoxColor);
+  for (QLineEdit* b : {colorFileEdit_, backgroundGreenEdit_, backgroundBlueEdit_}) {
+    KeepDisabledTextLegible(b);
+  }
 }
 
 void CoordinateDialog::setTabOrderFromTable() {
@@ -215,31 +247,32 @@ void CoordinateDialog::setTabOrderFromTable() {
 }
 
 void CoordinateDialog::load() {
-  txtRes_->setText(NumberQText(settings_.realStart));
-  txtRee_->setText(NumberQText(settings_.realEnd));
-  txtIms_->setText(NumberQText(settings_.imagStart));
-  txtIme_->setText(NumberQText(settings_.imagEnd));
-  txtcolordata_->setText(QFile::decodeName(QByteArray::fromStdString(settings_.colorFile)));
+  ShowNumber(realStartEdit_, settings_.realStart);
+  ShowNumber(realEndEdit_, settings_.realEnd);
+  ShowNumber(imagStartEdit_, settings_.imagStart);
+  ShowNumber(imagEndEdit_, settings_.imagEnd);
+  ShowText(colorFileEdit_, QFile::decodeName(QByteArray::fromStdString(settings_.colorFile)));
 
   const bool mono = settings_.mono;
-  chkMono_->setChecked(mono);
+  monoCheck_->setChecked(mono);
   applyMonoLook(mono);
   repaintSwatch();
 
-  const int jyou = settings_.exponent;
-  SelectInGroup(jyouGroup_, jyou == 2   ? opt2jyou_
-                            : jyou == 3 ? opt3jyou_
-                            : jyou == 4 ? opt4jyou_
-                            : jyou == 6 ? opt6jyou_
-                                        : nullptr);
+  const int exponent = settings_.exponent;
+  SelectInGroup(exponentGroup_, exponent == 2   ? exponent2Button_
+                                : exponent == 3 ? exponent3Button_
+                                : exponent == 4 ? exponent4Button_
+                                : exponent == 6 ? exponent6Button_
+                                                : nullptr);
   // Any count other than 511 is shown as "256".
-  SelectInGroup(kaiGroup_, settings_.maxRepeat == 511 ? opt512_ : opt256_);
+  SelectInGroup(maxRepeatGroup_,
+                settings_.maxRepeat == 511 ? maxRepeat511Button_ : maxRepeat255Button_);
   // Only the width is consulted; the height always comes with it.
   const int width = settings_.width;
-  SelectInGroup(sizeGroup_, width == 640    ? opt640_
-                            : width == 800  ? opt800_
-                            : width == 1024 ? opt1024_
-                            : width == 1280 ? opt1280_
+  SelectInGroup(sizeGroup_, width == 640    ? size640Button_
+                            : width == 800  ? size800Button_
+                            : width == 1024 ? size1024Button_
+                            : width == 1280 ? size1280Button_
                                             : nullptr);
   // The background boxes keep their design text "0": the stored colour
   // shows only in the swatch until the user edits a box.
@@ -251,37 +284,37 @@ void CoordinateDialog::connectHandlers() {
   auto writes = [this](QRadioButton* button, auto write) {
     connect(button, &QRadioButton::clicked, this, [this, write] { write(settings_); });
   };
-  writes(opt2jyou_, [](RenderSettings& s) { s.exponent = 2; });
-  writes(opt3jyou_, [](RenderSettings& s) { s.exponent = 3; });
-  writes(opt4jyou_, [](RenderSettings& s) { s.exponent = 4; });
-  writes(opt6jyou_, [](RenderSettings& s) { s.exponent = 6; });
-  writes(opt512_, [](RenderSettings& s) { s.maxRepeat = 511; });
-  writes(opt256_, [](RenderSettings& s) { s.maxRepeat = 255; });
-  writes(opt640_, [](RenderSettings& s) { s.width = 640, s.height = 480; });
-  writes(opt800_, [](RenderSettings& s) { s.width = 800, s.height = 600; });
-  writes(opt1024_, [](RenderSettings& s) { s.width = 1024, s.height = 768; });
-  writes(opt1280_, [](RenderSettings& s) { s.width = 1280, s.height = 960; });
+  writes(exponent2Button_, [](RenderSettings& s) { s.exponent = 2; });
+  writes(exponent3Button_, [](RenderSettings& s) { s.exponent = 3; });
+  writes(exponent4Button_, [](RenderSettings& s) { s.exponent = 4; });
+  writes(exponent6Button_, [](RenderSettings& s) { s.exponent = 6; });
+  writes(maxRepeat511Button_, [](RenderSettings& s) { s.maxRepeat = 511; });
+  writes(maxRepeat255Button_, [](RenderSettings& s) { s.maxRepeat = 255; });
+  writes(size640Button_, [](RenderSettings& s) { s.width = 640, s.height = 480; });
+  writes(size800Button_, [](RenderSettings& s) { s.width = 800, s.height = 600; });
+  writes(size1024Button_, [](RenderSettings& s) { s.width = 1024, s.height = 768; });
+  writes(size1280Button_, [](RenderSettings& s) { s.width = 1280, s.height = 960; });
 
-  connect(chkMono_, &QCheckBox::clicked, this, [this] {
-    const bool mono = chkMono_->isChecked();
+  connect(monoCheck_, &QCheckBox::clicked, this, [this] {
+    const bool mono = monoCheck_->isChecked();
     settings_.mono = mono;
     applyMonoLook(mono);
     repaintSwatch();
   });
 
-  connect(txtbcr_, &QLineEdit::textChanged, this,
+  connect(backgroundRedEdit_, &QLineEdit::textChanged, this,
           [this](const QString& text) { backgroundBoxChanged(settings_.backgroundRed, text); });
-  connect(txtbcg_, &QLineEdit::textChanged, this,
+  connect(backgroundGreenEdit_, &QLineEdit::textChanged, this,
           [this](const QString& text) { backgroundBoxChanged(settings_.backgroundGreen, text); });
-  connect(txtbcb_, &QLineEdit::textChanged, this,
+  connect(backgroundBlueEdit_, &QLineEdit::textChanged, this,
           [this](const QString& text) { backgroundBoxChanged(settings_.backgroundBlue, text); });
 
-  connect(cmdAspect_, &QPushButton::clicked, this, &CoordinateDialog::aspectClicked);
-  connect(command1_, &QPushButton::clicked, this, &CoordinateDialog::setClicked);
+  connect(aspectButton_, &QPushButton::clicked, this, &CoordinateDialog::aspectClicked);
+  connect(setButton_, &QPushButton::clicked, this, &CoordinateDialog::setClicked);
 }
 
 void CoordinateDialog::applyMonoLook(bool mono) {
-  for (QLineEdit* b : {txtcolordata_, txtbcg_, txtbcb_}) {
+  for (QLineEdit* b : {colorFileEdit_, backgroundGreenEdit_, backgroundBlueEdit_}) {
     b->setEnabled(!mono);
     SetBoxBackground(b, mono ? kDisabledBoxColor : kEnabledBoxColor);
   }
@@ -289,9 +322,9 @@ void CoordinateDialog::applyMonoLook(bool mono) {
 
 void CoordinateDialog::repaintSwatch() {
   const PackedColor c = EffectiveBackground(settings_);
-  QPalette palette = picbackcolor_->palette();
+  QPalette palette = backgroundSwatch_->palette();
   palette.setColor(QPalette::Window, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
-  picbackcolor_->setPalette(palette);
+  backgroundSwatch_->setPalette(palette);
 }
 
 void CoordinateDialog::backgroundBoxChanged(double& component, const QString& text) {
@@ -304,10 +337,10 @@ void CoordinateDialog::backgroundBoxChanged(double& component, const QString& te
 }
 
 void CoordinateDialog::storeCoordinates() {
-  settings_.realStart = ReadNumber(txtRes_);
-  settings_.realEnd = ReadNumber(txtRee_);
-  settings_.imagStart = ReadNumber(txtIms_);
-  settings_.imagEnd = ReadNumber(txtIme_);
+  settings_.realStart = ReadNumber(realStartEdit_);
+  settings_.realEnd = ReadNumber(realEndEdit_);
+  settings_.imagStart = ReadNumber(imagStartEdit_);
+  settings_.imagEnd = ReadNumber(imagEndEdit_);
 }
 
 void CoordinateDialog::aspectClicked() {
@@ -316,14 +349,14 @@ void CoordinateDialog::aspectClicked() {
   storeCoordinates();
   const double centre = (settings_.realStart + settings_.realEnd) / 2;
   const double half = (settings_.imagEnd - settings_.imagStart) * 2 / 3;
-  txtRes_->setText(NumberQText(centre - half));
+  ShowNumber(realStartEdit_, centre - half);
   // From the stored values, not read back from the rewritten txtRes.
-  txtRee_->setText(NumberQText(centre + half));
+  ShowNumber(realEndEdit_, centre + half);
 }
 
 void CoordinateDialog::setClicked() {
   storeCoordinates();
-  settings_.colorFile = QFile::encodeName(txtcolordata_->text()).toStdString();
+  settings_.colorFile = QFile::encodeName(colorFileEdit_->text()).toStdString();
   accept();
 }
 
@@ -336,6 +369,22 @@ void CoordinateDialog::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: QWidget::keyPressEvent(event); return;
     default: QDialog::keyPressEvent(event);
   }
+}
+
+bool CoordinateDialog::focusNextPrevChild(bool next) {
+  // The focus chain holds every control; Tab and Shift+Tab pass over the
+  // unselected buttons of an option group, as the arrow keys move within it.
+  QWidget* from = focusWidget() != nullptr ? focusWidget() : this;
+  for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    const bool takesTab = w->window() == this && (w->focusPolicy() & Qt::TabFocus) &&
+                          w->isVisibleTo(this) && w->isEnabled();
+    if (takesTab && !SkippedByTab(w)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 void CoordinateDialog::showEvent(QShowEvent* event) {

@@ -32,6 +32,8 @@ class CoordinateDialog : public QDialog {
   /// Enter and Esc have no special meaning here: there is no default and no
   /// cancel button.
   void keyPressEvent(QKeyEvent* event) override;
+  /// Tab and Shift+Tab stop once at an option group, on its selected button.
+  bool focusNextPrevChild(bool next) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -57,31 +59,31 @@ class CoordinateDialog : public QDialog {
 
   RenderSettings& settings_;
 
-  QLineEdit* txtRes_ = nullptr;
-  QLineEdit* txtRee_ = nullptr;
-  QLineEdit* txtIms_ = nullptr;
-  QLineEdit* txtIme_ = nullptr;
-  QLineEdit* txtcolordata_ = nullptr;
-  QLineEdit* txtbcr_ = nullptr;
-  QLineEdit* txtbcg_ = nullptr;
-  QLineEdit* txtbcb_ = nullptr;
-  QCheckBox* chkMono_ = nullptr;
-  QWidget* picbackcolor_ = nullptr;
-  QRadioButton* opt2jyou_ = nullptr;
-  QRadioButton* opt3jyou_ = nullptr;
-  QRadioButton* opt4jyou_ = nullptr;
-  QRadioButton* opt6jyou_ = nullptr;
-  QRadioButton* opt512_ = nullptr;
-  QRadioButton* opt256_ = nullptr;
-  QRadioButton* opt640_ = nullptr;
-  QRadioButton* opt800_ = nullptr;
-  QRadioButton* opt1024_ = nullptr;
-  QRadioButton* opt1280_ = nullptr;
-  QButtonGroup* jyouGroup_ = nullptr;
-  QButtonGroup* kaiGroup_ = nullptr;
+  QLineEdit* realStartEdit_ = nullptr;
+  QLineEdit* realEndEdit_ = nullptr;
+  QLineEdit* imagStartEdit_ = nullptr;
+  QLineEdit* imagEndEdit_ = nullptr;
+  QLineEdit* colorFileEdit_ = nullptr;
+  QLineEdit* backgroundRedEdit_ = nullptr;
+  QLineEdit* backgroundGreenEdit_ = nullptr;
+  QLineEdit* backgroundBlueEdit_ = nullptr;
+  QCheckBox* monoCheck_ = nullptr;
+  QWidget* backgroundSwatch_ = nullptr;
+  QRadioButton* exponent2Button_ = nullptr;
+  QRadioButton* exponent3Button_ = nullptr;
+  QRadioButton* exponent4Button_ = nullptr;
+  QRadioButton* exponent6Button_ = nullptr;
+  QRadioButton* maxRepeat511Button_ = nullptr;
+  QRadioButton* maxRepeat255Button_ = nullptr;
+  QRadioButton* size640Button_ = nullptr;
+  QRadioButton* size800Button_ = nullptr;
+  QRadioButton* size1024Button_ = nullptr;
+  QRadioButton* size1280Button_ = nullptr;
+  QButtonGroup* exponentGroup_ = nullptr;
+  QButtonGroup* maxRepeatGroup_ = nullptr;
   QButtonGroup* sizeGroup_ = nullptr;
-  QPushButton* cmdAspect_ = nullptr;
-  QPushButton* command1_ = nullptr;
+  QPushButton* aspectButton_ = nullptr;
+  QPushButton* setButton_ = nullptr;
 
   /// Every control with its tab index, in creation order.
   QList<QPair<int, QWidget*>> tabTable_;

@@ -6,13 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTime>
 
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
+#include "ui/menu_access_keys.h"
 #include "ui/program_look.h"
+#include "ui/window_placement.h"
 
 namespace zelvar::ui {
 
@@ -40,7 +41,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QAppli
   createMenus();
 
   SetClientSize(program_.canvas.width(), program_.canvas.height());
-  centreOnScreen();
 }
 
 MainWindow::~MainWindow() {
@@ -94,25 +94,14 @@ void MainWindow::createMenus() {
   // font, so they are given it explicitly.
   fileMenu_->setFont(font());
   helpMenu_->setFont(font());
-}
 
-void MainWindow::centreOnScreen() {
-  // Centred on the whole screen on the window's outer size; a window larger
-  // than the screen overhangs it equally on both sides. The frame is known
-  // only once the platform window exists, so this runs again at the first
-  // show.
-  const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-  if (s == nullptr) return;
-  const QRect area = s->geometry();
-  const QSize outer = frameGeometry().size();
-  move(area.x() + area.width() / 2 - outer.width() / 2,
-       area.y() + area.height() / 2 - outer.height() / 2);
+  ChooseCommandsAfterAlt(menuBar());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
-    centreOnScreen();
+    CentreOnScreen(this);
   }
   QMainWindow::showEvent(event);
 }
@@ -131,6 +120,8 @@ void MainWindow::SetClientSize(int width, int height) {
   // exactly width x height whatever font and style are in use.
   int menuHeight = menuBar()->heightForWidth(width);
   if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
+  // A maximised window cannot take a size of its own.
+  LeaveMaximised(this);
   resize(width, height + menuHeight);
 }
 

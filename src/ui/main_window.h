@@ -66,13 +66,12 @@ class MainWindow : public QMainWindow, public RenderHost {
  private:
   void createActions();
   void createMenus();
-  void centreOnScreen();
 
   ProgramState program_;
   ScanOptions scanOptions_;
   std::function<void()> beep_;
   bool ending_ = false;
-  /// Centred once, at the first show, when the frame's size is known.
+  /// Centred once, at the first show.
   bool centred_ = false;
   /// Runs in progress, nested ones included.
   int runDepth_ = 0;

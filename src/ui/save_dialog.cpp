@@ -20,6 +20,7 @@
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
+#include "ui/window_placement.h"
 
 namespace zelvar::ui {
 
@@ -82,7 +83,7 @@ SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent),
   setDrive(DriveOf(current));
   if (!current.isEmpty()) setDirectoryPath(current);
   pathLabel_->setText(QDir::toNativeSeparators(dirPath_));
-  txtOpenSave_->setFocus();
+  nameEdit_->setFocus();
 }
 
 void SaveDialog::createControls() {
@@ -95,43 +96,43 @@ void SaveDialog::createControls() {
   };
 
   QLabel* nameLabel = label("lblOpenSave_0", "File Name(&N):", TwipsRect(120, 120, 1455, 195));
-  txtOpenSave_ = new QLineEdit(kPattern, this);
-  txtOpenSave_->setObjectName("txtOpenSave");
-  txtOpenSave_->setGeometry(TwipsRect(120, 360, 2055, 405));
-  nameLabel->setBuddy(txtOpenSave_);
+  nameEdit_ = new QLineEdit(kPattern, this);
+  nameEdit_->setObjectName("txtOpenSave");
+  nameEdit_->setGeometry(TwipsRect(120, 360, 2055, 405));
+  nameLabel->setBuddy(nameEdit_);
 
-  filOpenSave_ = new QListWidget(this);
-  filOpenSave_->setObjectName("filOpenSave");
-  filOpenSave_->setGeometry(TwipsRect(120, 840, 2055, 1845));
+  fileList_ = new QListWidget(this);
+  fileList_->setObjectName("filOpenSave");
+  fileList_->setGeometry(TwipsRect(120, 840, 2055, 1845));
 
   QLabel* dirLabel = label("lblOpenSave_1", "Directory(&D)", TwipsRect(2400, 120, 1455, 195));
-  dirOpenSave_ = new QTreeWidget(this);
-  dirOpenSave_->setObjectName("dirOpenSave");
-  dirOpenSave_->setGeometry(TwipsRect(2280, 360, 2055, 1440));
-  dirOpenSave_->setHeaderHidden(true);
-  dirOpenSave_->setRootIsDecorated(false);
-  dirOpenSave_->setItemsExpandable(false);
-  dirOpenSave_->setIndentation(10);
+  directoryList_ = new QTreeWidget(this);
+  directoryList_->setObjectName("dirOpenSave");
+  directoryList_->setGeometry(TwipsRect(2280, 360, 2055, 1440));
+  directoryList_->setHeaderHidden(true);
+  directoryList_->setRootIsDecorated(false);
+  directoryList_->setItemsExpandable(false);
+  directoryList_->setIndentation(10);
   // The levels are fixed by the path, so no branch shows an expand arrow.
-  dirOpenSave_->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
-  dirOpenSave_->installEventFilter(this);
-  dirLabel->setBuddy(dirOpenSave_);
+  directoryList_->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
+  directoryList_->installEventFilter(this);
+  dirLabel->setBuddy(directoryList_);
 
   QLabel* driveLabel = label("lblOpenSave_3", "Drive(&V):", TwipsRect(2400, 2160, 1455, 195));
   // The path label shares the drive list's rectangle and lies beneath it.
   pathLabel_ = label("lblOpenSave_2", QString(), TwipsRect(2280, 2400, 3375, 315));
   pathLabel_->setFont(ProgramFont(9));
-  drvOpenSave_ = new QComboBox(this);
-  drvOpenSave_->setObjectName("drvOpenSave");
-  drvOpenSave_->setGeometry(TwipsRect(2280, 2400, 3375, 315));
+  driveList_ = new QComboBox(this);
+  driveList_->setObjectName("drvOpenSave");
+  driveList_->setGeometry(TwipsRect(2280, 2400, 3375, 315));
   for (const QFileInfo& drive : QDir::drives()) {
     const QString root = drive.absoluteFilePath();
-    drvOpenSave_->addItem(QDir::toNativeSeparators(root), root);
+    driveList_->addItem(QDir::toNativeSeparators(root), root);
   }
   // Nothing selected until the load step picks the current directory's drive.
-  drvOpenSave_->setCurrentIndex(-1);
-  pathLabel_->stackUnder(drvOpenSave_);
-  driveLabel->setBuddy(drvOpenSave_);
+  driveList_->setCurrentIndex(-1);
+  pathLabel_->stackUnder(driveList_);
+  driveLabel->setBuddy(driveList_);
 
   okButton_ = new QPushButton("OK", this);
   okButton_->setObjectName("cmdOpenSave_0");
@@ -143,26 +144,26 @@ void SaveDialog::createControls() {
   cancelButton_->setGeometry(TwipsRect(4560, 960, 1095, 435));
   cancelButton_->setFont(ProgramFont(9));
 
-  QWidget::setTabOrder(txtOpenSave_, filOpenSave_);
-  QWidget::setTabOrder(filOpenSave_, dirOpenSave_);
-  QWidget::setTabOrder(dirOpenSave_, drvOpenSave_);
-  QWidget::setTabOrder(drvOpenSave_, okButton_);
+  QWidget::setTabOrder(nameEdit_, fileList_);
+  QWidget::setTabOrder(fileList_, directoryList_);
+  QWidget::setTabOrder(directoryList_, driveList_);
+  QWidget::setTabOrder(driveList_, okButton_);
   QWidget::setTabOrder(okButton_, cancelButton_);
 
   // Both buttons share one handler that is told which was clicked.
   connect(okButton_, &QPushButton::clicked, this, [this] { buttonClicked(0); });
   connect(cancelButton_, &QPushButton::clicked, this, [this] { buttonClicked(1); });
-  connect(drvOpenSave_, &QComboBox::currentIndexChanged, this, &SaveDialog::driveChanged);
-  connect(dirOpenSave_, &QTreeWidget::itemDoubleClicked, this,
+  connect(driveList_, &QComboBox::currentIndexChanged, this, &SaveDialog::driveChanged);
+  connect(directoryList_, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item) { openDirectoryItem(item); });
   // A click, or moving the selection with the keys, copies the file's name.
-  connect(filOpenSave_, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { txtOpenSave_->setText(item->text()); });
-  connect(filOpenSave_, &QListWidget::itemSelectionChanged, this, [this] {
-    const QList<QListWidgetItem*> selected = filOpenSave_->selectedItems();
-    if (!selected.isEmpty()) txtOpenSave_->setText(selected.first()->text());
+  connect(fileList_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { nameEdit_->setText(item->text()); });
+  connect(fileList_, &QListWidget::itemSelectionChanged, this, [this] {
+    const QList<QListWidgetItem*> selected = fileList_->selectedItems();
+    if (!selected.isEmpty()) nameEdit_->setText(selected.first()->text());
   });
-  connect(filOpenSave_, &QListWidget::itemDoubleClicked, this,
+  connect(fileList_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { fileDoubleClicked(item->text()); });
 }
 
@@ -177,9 +178,9 @@ bool SaveDialog::setDirectoryPath(const QString& path) {
 
   // The directories above the path, each inside the one before, down to the
   // path itself, whose subdirectories hang beneath it.
-  dirOpenSave_->clear();
+  directoryList_->clear();
   const QString drive = DriveOf(target);
-  auto* item = new QTreeWidgetItem(dirOpenSave_, {QDir::toNativeSeparators(drive)});
+  auto* item = new QTreeWidgetItem(directoryList_, {QDir::toNativeSeparators(drive)});
   item->setData(0, kPathRole, drive);
   const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -198,9 +199,9 @@ bool SaveDialog::setDirectoryPath(const QString& path) {
     child->setData(0, kPathRole, sub.absoluteFilePath());
     child->setIcon(0, closedIcon);
   }
-  dirOpenSave_->expandAll();
-  dirOpenSave_->setCurrentItem(current);
-  dirOpenSave_->scrollToItem(current);
+  directoryList_->expandAll();
+  directoryList_->setCurrentItem(current);
+  directoryList_->scrollToItem(current);
 
   dirPath_ = target;
   directoryChanged();
@@ -218,28 +219,28 @@ void SaveDialog::directoryChanged() {
 
 void SaveDialog::setFilePath(const QString& path) {
   if (path == filePath_) return;
-  filOpenSave_->clear();
+  fileList_->clear();
   // "*.*" stands for every file: all regular files, not only dotted names.
-  filOpenSave_->addItems(QDir(path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+  fileList_->addItems(QDir(path).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
   filePath_ = path;
   filePathChanged();
 }
 
 void SaveDialog::filePathChanged() {
-  txtOpenSave_->setText(kPattern);
+  nameEdit_->setText(kPattern);
   setDrive(DriveOf(filePath_));
   setDirectoryPath(filePath_);
 }
 
 void SaveDialog::setDrive(const QString& drive) {
-  const int index = drvOpenSave_->findData(drive, kPathRole, Qt::MatchFixedString);
-  if (index < 0 || index == drvOpenSave_->currentIndex()) return;
-  drvOpenSave_->setCurrentIndex(index);
+  const int index = driveList_->findData(drive, kPathRole, Qt::MatchFixedString);
+  if (index < 0 || index == driveList_->currentIndex()) return;
+  driveList_->setCurrentIndex(index);
 }
 
 void SaveDialog::driveChanged(int index) {
   if (index < 0) return;
-  const QString drive = drvOpenSave_->itemData(index).toString();
+  const QString drive = driveList_->itemData(index).toString();
   // A drive's current directory: the one shown or the process's when either
   // lies on it, otherwise its root.
   QString target = drive;
@@ -252,9 +253,9 @@ void SaveDialog::driveChanged(int index) {
   // The directory list's move also makes this the current drive.
   if (!setDirectoryPath(target) && !dirPath_.isEmpty()) {
     // The drive cannot be used: the list goes back to the drive shown.
-    const QSignalBlocker blocker(drvOpenSave_);
-    drvOpenSave_->setCurrentIndex(
-        drvOpenSave_->findData(DriveOf(dirPath_), kPathRole, Qt::MatchFixedString));
+    const QSignalBlocker blocker(driveList_);
+    driveList_->setCurrentIndex(
+        driveList_->findData(DriveOf(dirPath_), kPathRole, Qt::MatchFixedString));
   }
 }
 
@@ -273,7 +274,7 @@ void SaveDialog::buttonClicked(int index) {
   if (index == 0) {
     // The typed name unchanged: a bare name lands in the current directory,
     // the one the directory list shows; no extension is added.
-    const QString name = txtOpenSave_->text();
+    const QString name = nameEdit_->text();
     // The box starts out holding the list's pattern "*.*". Confirming a
     // pattern is a slip, not a wish for a file literally named "*.*" (which
     // a desktop file system would refuse), so wildcards are refused here.
@@ -316,10 +317,10 @@ void SaveDialog::closeEvent(QCloseEvent* event) {
 }
 
 bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dirOpenSave_ && event->type() == QEvent::KeyPress) {
+  if (watched == directoryList_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      openDirectoryItem(dirOpenSave_->currentItem());
+      openDirectoryItem(directoryList_->currentItem());
       return true;
     }
   }

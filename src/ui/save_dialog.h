@@ -85,10 +85,10 @@ class SaveDialog : public QDialog {
 
   const Canvas& canvas_;
 
-  QLineEdit* txtOpenSave_ = nullptr;
-  QListWidget* filOpenSave_ = nullptr;
-  QTreeWidget* dirOpenSave_ = nullptr;
-  QComboBox* drvOpenSave_ = nullptr;
+  QLineEdit* nameEdit_ = nullptr;
+  QListWidget* fileList_ = nullptr;
+  QTreeWidget* directoryList_ = nullptr;
+  QComboBox* driveList_ = nullptr;
   QLabel* pathLabel_ = nullptr;
   QPushButton* okButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
+#include "ui/window_placement.h"
 
 namespace zelvar::ui {
 

@@ -71,8 +71,13 @@ TEST(ColorOfField, Table) {
       {"FFFF0000", 0, 0, 0},
       {"FFFF7C00", 128, 120, 0},
       {"80000002", 0, 0, 8},
-      // More than eight digits: the first eight are the word.
-      {"00007C001", 128, 120, 0},
+      // More than eight digits whose value fits in 32 bits: that value.
+      {"000007C00", 128, 120, 0},
+      {"00007C001", 0, 192, 0},
+      {"0000000000000003F", 0, 0, 248},
+      // A value that does not fit: the first eight digits are the word.
+      {"17C001234", 32, 0, 136},
+      {"0123456789", 168, 64, 152},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Rgb(ColorOfField(c.field)), Rgb(PackColor(c.red, c.green, c.blue)))
@@ -201,6 +206,8 @@ TEST(ColorFieldSplitter, DroppedPartNeverChangesTheColour) {
       "7 C 0 0 " + std::string(5000, 'F'),
       "0000007C00" + std::string(1000, '1'),
       std::string(70, '0') + "7C00",
+      std::string(70, '0') + "123456789",
+      std::string(5000, '0') + "7C00" + std::string(80, 'x'),
   };
   for (const std::string& field : fields) {
     const std::vector<std::string> kept = SplitColorFields(field, 1);

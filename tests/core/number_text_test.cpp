@@ -123,10 +123,20 @@ TEST(ParseNumber, RadixTable) {
       {"&H7FFFFFFF", 2147483647},
       {"&H80000000", -2147483648.0},
       {"&HFFFFFFFF", -1},
-      // More than eight digits: the first eight make the value.
+      // More than eight digits, only because of leading zeros: the value,
+      // as a 32-bit word.
+      {"&H000000010", 16},
+      {"&H000007C00", 31744},
+      {"&H00000FFFF", 65535},
+      {"&H0FFFFFFFF", -1},
+      {"&H080000000", -2147483648.0},
+      {"&H0000000012345", 0x12345},
+      {"&H000000000", 0},
+      // A value that does not fit in 32 bits: the first eight digits.
       {"&H123456789", 0x12345678},
       {"&HFFFFFFFF0", -1},
-      {"&H0000000012345", 0},
+      {"&H100000000", 0x10000000},
+      {"&H0123456789", 0x01234567},
       // Digits stop at the first other character.
       {"&H1G", 1},
       {"&HG", 0},
@@ -142,7 +152,9 @@ TEST(ParseNumber, RadixTable) {
       {"&O8", 0},
       {"&O178", 15},
       {"&O77777777", 16777215},
-      {"&O377777777777", 8388607},  // first eight: 37777777
+      {"&O377777777777", 8388607},  // beyond 32 bits: first eight, 37777777
+      {"&O000000000017", 15},
+      {"&O37777777777", -1},  // 2^32 - 1: fits
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(SameBits(c.expected, ParseNumber(c.text))) << "text \"" << c.text << "\"";

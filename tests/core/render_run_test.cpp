@@ -241,6 +241,50 @@ TEST_P(RenderRunEachScan, NestedRunGivesTwoBeepsAndTheSecondRunsPicture) {
   EXPECT_EQ(PictureDifference(ReferencePicture(program.settings), program.canvas), "");
 }
 
+// "Run" at the outer run's event handling (right after its background fill,
+// or after a column) with a colour data file that cannot be read: the nested
+// run fails after its own background fill, and the outer run stops there
+// too, without painting on or beeping; only the nested run reports the
+// failure. The next run starts afresh.
+TEST_P(RenderRunEachScan, NestedRunThatFailsStopsTheRunAroundIt) {
+  const ScanOptions options{GetParam(), 2};
+  testing::ScratchDir dir;
+  for (const int nestAt : {0, 6}) {
+    ProgramState program;
+    SmallMonoView(program.settings);
+    FakeHost host;
+    RunResult nested;
+    host.onEvents = [&](int call) {
+      if (call == nestAt) {
+        program.settings.mono = false;
+        program.settings.colorFile = dir / "nowhere/NOPE.DAT";
+        program.settings.backgroundRed = 77;
+        nested = RenderRun(program, host, options);
+      }
+      return true;
+    };
+
+    const RunResult outer = RenderRun(program, host, options);
+
+    EXPECT_EQ(nested.outcome, RunOutcome::kFailed) << "nested at event call " << nestAt;
+    EXPECT_EQ(outer.outcome, RunOutcome::kAbandoned) << "nested at event call " << nestAt;
+    EXPECT_TRUE(outer.status.ok());
+    EXPECT_EQ(host.beeps, 0);
+    // Captions only of the columns before the nested run.
+    EXPECT_EQ(host.captions.size(), nestAt == 0 ? 0u : 6u);
+    EXPECT_EQ(host.eventsRun, nestAt + 2) << "no event handling after the failure but the one "
+                                             "the nested run was started from";
+    EXPECT_TRUE(AllPixels(program.canvas, PackColor(77, 0, 0))) << "nested at " << nestAt;
+
+    // A run after that paints and beeps as ever.
+    host.onEvents = {};
+    program.settings.mono = true;
+    EXPECT_EQ(RenderRun(program, host, options).outcome, RunOutcome::kCompleted);
+    EXPECT_EQ(host.beeps, 1);
+    EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+  }
+}
+
 // A change of maxRepeat at a column's event handling shows from the next
 // column on, exactly as when the plain scan's own hook makes it.
 TEST_P(RenderRunEachScan, MaxRepeatChangedMidRunTakesEffectFromTheNextColumn) {
