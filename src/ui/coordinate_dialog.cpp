@@ -55,6 +55,26 @@ void ShowText(QLineEdit* box, const QString& text) {
   box->setCursorPosition(0);
 }
 
+// Keeps a box's beginning in view when it takes the focus. Qt selects the
+// whole text then (with Tab, and for the first box when the dialog opens)
+// and puts the cursor at its end, which scrolls a long number to its last
+// digits; the same selection is made here with the cursor at the start.
+class StartInView : public QObject {
+ public:
+  explicit StartInView(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != box_ || event->type() != QEvent::FocusIn) return false;
+    static_cast<QObject*>(box_)->event(event);
+    const auto length = static_cast<int>(box_->text().size());
+    if (length > 0 && box_->selectedText() == box_->text()) box_->setSelection(length, -length);
+    return true;
+  }
+
+ private:
+  QLineEdit* box_;
+};
+
 // The option button that Tab stops at in its group: a group with a selected
 // button is one stop, at the selected button; the others are reached with
 // the arrow keys.
@@ -112,6 +132,10 @@ CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
   // Handlers are connected after the load step, which only mirrors what the
   // settings already hold, so nothing is written while loading.
   connectHandlers();
+  for (QLineEdit* b :
+       {realStartEdit_, realEndEdit_, imagStartEdit_, imagEndEdit_, colorFileEdit_}) {
+    new StartInView(b);
+  }
   realStartEdit_->setFocus();
 }
 

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "core/settings.h"
 #include "support/dialog_driver.h"
@@ -38,6 +40,40 @@ QCheckBox* Mono(QDialog* d) {
 }
 QWidget* Swatch(QDialog* d) {
   return d->findChild<QWidget*>("picbackcolor");
+}
+
+// The contrast ratio of two colours as WCAG defines it, from their relative
+// luminance: (lighter + 0.05) / (darker + 0.05).
+double ContrastRatio(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& c) {
+    auto linear = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether the box, as painted, shows the start of its text: the cursor is
+// at the first character and that character is at the box's left edge.
+bool ShowsItsBeginning(QLineEdit* box) {
+  box->grab();  // the scroll position is worked out when the box paints
+  const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  return box->cursorPosition() == 0 && cursor.center().x() >= 0 && cursor.center().x() < 8;
+}
+
+// The names of the widgets the focus visits with `count` presses of `key`,
+// starting with the one that has it.
+QStringList TabWalk(QDialog* d, Qt::Key key, int count) {
+  QStringList visited = {d->focusWidget()->objectName()};
+  for (int i = 0; i < count; ++i) {
+    QTest::keyClick(d->focusWidget(), key,
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    visited << d->focusWidget()->objectName();
+  }
+  return visited;
 }
 
 // Opens the dialog on `settings` through the menu's entry point, runs `step`
@@ -174,7 +210,9 @@ class CoordinateDialogTest : public QObject {
                                                : settings.backgroundBlue;
     QCOMPARE(component, stored);
     // The other two components are untouched.
-    QCOMPARE(settings.backgroundRed + settings.backgroundGreen + settings.backgroundBlue - component, 100.0);
+    QCOMPARE(
+        settings.backgroundRed + settings.backgroundGreen + settings.backgroundBlue - component,
+        100.0);
   }
 
   void swatchFollowsBlackAndWhite() {
@@ -421,6 +459,122 @@ class CoordinateDialogTest : public QObject {
       QTest::keyClick(Button(d, "Command1"), Qt::Key_Space);
     });
     QCOMPARE(settings.imagEnd, 0.5);
+  }
+
+  // "B/W" greys three boxes; their text stays readable: the darkest text
+  // pixel against the grey background has a contrast of at least 4.5 : 1.
+  void disabledBoxesStayLegible() {
+    RenderSettings settings;
+    settings.mono = true;
+    WithDialog(settings, [](QDialog* d) {
+      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+        QLineEdit* box = Box(d, name);
+        QVERIFY2(!box->isEnabled(), name);
+        const QImage shown = box->grab().toImage();
+        // The background is the colour of most pixels; the text's own
+        // colour is that of its darkest (fully covered) pixels.
+        QHash<QRgb, int> counts;
+        QColor darkest = Qt::white;
+        for (int y = 0; y < shown.height(); ++y) {
+          for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            ++counts[c.rgb()];
+            if (qGray(c.rgb()) < qGray(darkest.rgb())) darkest = c;
+          }
+        }
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+          if (it.value() > counts.value(background)) background = it.key();
+        }
+        QCOMPARE(QColor(background), QColor(192, 192, 192));
+        const double contrast = ContrastRatio(QColor(background), darkest);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QString("%1: text %2 on %3, contrast %4")
+                                .arg(name, darkest.name(), QColor(background).name())
+                                .arg(contrast)));
+      }
+      d->close();
+    });
+  }
+
+  // A number longer than its box shows its sign and first digits, after the
+  // opening and after "Aspect ADJ".
+  void longNumbersShowTheirBeginning() {
+    RenderSettings settings;
+    settings.realStart = -1.25533333333333;
+    WithDialog(settings, [](QDialog* d) {
+      QLineEdit* start = Box(d, "txtRes");
+      QCOMPARE(start->text(), QString("-1.25533333333333"));
+      QVERIFY(start->fontMetrics().horizontalAdvance(start->text()) > start->width());
+      QVERIFY(ShowsItsBeginning(start));
+
+      TypeInto(start, "-1.255");
+      TypeInto(Box(d, "txtRee"), "-1.253");
+      TypeInto(Box(d, "txtIms"), "0.0237");
+      TypeInto(Box(d, "txtIme"), "0.0257");
+      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      QCOMPARE(start->text(), QString("-1.25533333333333"));
+      QVERIFY(ShowsItsBeginning(start));
+      QVERIFY(ShowsItsBeginning(Box(d, "txtRee")));
+      d->close();
+    });
+  }
+
+  // Tab stops once at each option group, on its selected button, in a fresh
+  // dialog and after another button was chosen; Shift+Tab goes back the same
+  // way.
+  void tabLandsOnTheSelectedButtonOfAGroup() {
+    RenderSettings settings;
+    WithDialog(settings, [](QDialog* d) {
+      d->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(d));
+      const QStringList expected = {"txtRes",   "txtRee",       "txtIms",  "txtIme",  "Command1",
+                                    "opt2jyou", "txtcolordata", "opt1024", "opt512",  "cmdAspect",
+                                    "txtbcr",   "txtbcg",       "txtbcb",  "chkMono", "txtRes"};
+      QCOMPARE(TabWalk(d, Qt::Key_Tab, expected.size() - 1), expected);
+      QStringList backwards = expected;
+      std::reverse(backwards.begin(), backwards.end());
+      QCOMPARE(TabWalk(d, Qt::Key_Backtab, expected.size() - 1), backwards);
+
+      ClickIndicator(Option(d, "opt1280"));
+      ClickIndicator(Option(d, "opt256"));
+      ClickIndicator(Option(d, "opt6jyou"));
+      Box(d, "txtRes")->setFocus();
+      QCOMPARE(TabWalk(d, Qt::Key_Tab, 14),
+               QStringList({"txtRes", "txtRee", "txtIms", "txtIme", "Command1", "txtcolordata",
+                            "opt1280", "opt256", "cmdAspect", "txtbcr", "txtbcg", "txtbcb",
+                            "opt6jyou", "chkMono", "txtRes"}));
+      d->close();
+    });
+  }
+
+  // Within a group the arrow keys move the selection, and the setting with
+  // it, in each of the three groups.
+  void arrowKeysMoveWithinAGroup() {
+    RenderSettings settings;
+    WithDialog(settings, [&settings](QDialog* d) {
+      d->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(d));
+      Option(d, "opt1024")->setFocus();
+      QTest::keyClick(Option(d, "opt1024"), Qt::Key_Left);
+      QCOMPARE(d->focusWidget()->objectName(), QString("opt640"));
+      QVERIFY(Option(d, "opt640")->isChecked());
+      QCOMPARE(settings.width, 640);
+      QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+      QCOMPARE(d->focusWidget()->objectName(), QString("opt800"));
+      QCOMPARE(settings.height, 600);
+
+      Option(d, "opt512")->setFocus();
+      QTest::keyClick(Option(d, "opt512"), Qt::Key_Right);
+      QCOMPARE(d->focusWidget()->objectName(), QString("opt256"));
+      QCOMPARE(settings.maxRepeat, 255);
+
+      Option(d, "opt2jyou")->setFocus();
+      QTest::keyClick(Option(d, "opt2jyou"), Qt::Key_Right);
+      QCOMPARE(d->focusWidget()->objectName(), QString("opt3jyou"));
+      QCOMPARE(settings.exponent, 3);
+      d->close();
+    });
   }
 };
 
