@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "support/modal.h"
 #include "support/observed_window.h"
@@ -250,6 +251,53 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = s;
     QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas), QString());
+  }
+
+  // "Run(&R)" chosen during a run while the colour data file cannot be read:
+  // the nested run fails after its background fill and shows one message;
+  // the run around it stops there too, without a beep or another column, so
+  // the window shows the nested run's background, not half a picture.
+  void nestedRunThatFailsStopsTheRunAroundIt() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.width = 64;
+    s.height = 48;
+    s.mono = true;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Every message box that shows is recorded and dismissed, however many.
+    QStringList messages;
+    QTimer dismiss;
+    connect(&dismiss, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages << box->text();
+        box->accept();
+      }
+    });
+    dismiss.start(10);
+    window.onProgress = [&](int caption) {
+      if (caption != 5) return;
+      s.mono = false;
+      s.colorFile = dir_.filePath("nowhere/NOPE.DAT").toStdString();
+      s.backgroundRed = 10;
+      s.backgroundGreen = 20;
+      s.backgroundBlue = 30;
+      window.queueTrigger("start");
+    };
+
+    window.action("start")->trigger();
+    QTest::qWait(100);
+
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains("NOPE.DAT"), qPrintable(messages.first()));
+    QCOMPARE(window.beeps, 0);
+    QCOMPARE(window.captions.size(), 6);
+    Canvas background;
+    QVERIFY(background.Resize(64, 48).ok());
+    background.FillBox(0, 0, 64, 48, PackColor(10, 20, 30));
+    QCOMPARE(FirstDifference(window.program().canvas, background), -1LL);
+    QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
   }
 
   // Each column reaches the screen at its own event handling, and only that
