@@ -281,7 +281,7 @@ TEST_P(RenderRunEachScan, NestedRunThatFailsStopsTheRunAroundIt) {
     program.settings.mono = true;
     EXPECT_EQ(RenderRun(program, host, options).outcome, RunOutcome::kCompleted);
     EXPECT_EQ(host.beeps, 1);
-    EXPECT_TRUE(SamePicture(program.canvas, Reference(program.settings)));
+    EXPECT_EQ(PictureDifference(ReferencePicture(program.settings), program.canvas), "");
   }
 }
 

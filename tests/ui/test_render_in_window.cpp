@@ -296,7 +296,7 @@ class RenderInWindowTest : public QObject {
     Canvas background;
     QVERIFY(background.Resize(64, 48).ok());
     background.FillBox(0, 0, 64, 48, PackColor(10, 20, 30));
-    QCOMPARE(FirstDifference(window.program().canvas, background), -1LL);
+    QCOMPARE(PictureDifference(background, window.program().canvas), QString());
     QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
   }
 
