@@ -5,7 +5,9 @@
 // (its count is the number of steps since the lane took the pixel) or when it
 // has used its maxRepeat + 1 evaluations. Finished lanes get the next pixel
 // of the batch, column after column; a lane with no pixel left gets C = 0,
-// which keeps z at 0 forever, and is no longer watched.
+// which keeps z at 0 forever, and is no longer watched. A pixel whose C lies
+// outside the circle of radius 2 never takes a lane: its count, 0, is stored
+// as the scheduler passes it.
 //
 // Kernels use one of two protocols:
 //   - retiring each pixel (scalar, AVX2): the kernel runs steps without any
@@ -165,13 +167,15 @@ class LaneScheduler {
 
   /// Finish for every lane in `done` (endStep from ends[lane]), for a kernel
   /// that refills whole vectors. When the next pixels all lie in the
-  /// current column (nearly always), it hands them out without writing the
+  /// current column and take lanes (nearly always), it hands them out without writing the
   /// lanes' cr, ci, end and saved points: the kernel puts Refill::cr,
   /// batch ci[row...] and Refill::end into the lanes itself and sets their
   /// saved points to 0. Otherwise it returns row -1 after Finish for each.
   Refill FinishAll(Bits done, const double* ends, std::int64_t next) {
     const int n = std::popcount(done);
-    if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows) {
+    SkipEscapingAtOnce();
+    if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows ||
+        AnyEscapesAtOnce(nextRow_, n)) {
       for (Bits rest = done; rest != 0; rest &= rest - 1) {
         const int lane = std::countr_zero(rest);
         Finish(lane, static_cast<std::int64_t>(ends[lane]), next);
@@ -216,6 +220,7 @@ class LaneScheduler {
     const Bits bit = Bits{1} << lane;
     savedZr[lane] = 0;
     savedZi[lane] = 0;
+    SkipEscapingAtOnce();
     if (nextColumn_ >= batch_.columns) {
       active_ &= ~bit;
       start_[lane] = kIdle;
@@ -234,6 +239,38 @@ class LaneScheduler {
       nextRow_ = 0;
       ++nextColumn_;
     }
+  }
+
+  // Whether the pixel with this C escapes at its first evaluation: that
+  // evaluation gives z = C (from z = 0 every product is zero, and 0 + C is C
+  // but for the sign of a zero, which its square loses), so its escape test
+  // is this sum, formed as the step forms it.
+  static bool EscapesAtOnce(double cr, double ci) {
+    const double sum = cr * cr + ci * ci;
+    return !(sum <= 4.0);
+  }
+
+  // Pixels whose C lies outside the circle of radius 2 have count 0, which
+  // is stored here instead of giving them to a lane: on views mostly outside
+  // the set, handing a lane a pixel costs more than the pixel's arithmetic.
+  // Stores the count of every such pixel at the head of what is left.
+  void SkipEscapingAtOnce() {
+    while (nextColumn_ < batch_.columns &&
+           EscapesAtOnce(batch_.cr[nextColumn_], batch_.ci[nextRow_])) {
+      batch_.counts[nextColumn_][nextRow_] = 0;
+      if (++nextRow_ == batch_.rows) {
+        nextRow_ = 0;
+        ++nextColumn_;
+      }
+    }
+  }
+
+  // Whether one of rows row .. row + n - 1 of the next column escapes at once.
+  bool AnyEscapesAtOnce(int row, int n) const {
+    const double cr = batch_.cr[nextColumn_];
+    bool any = false;
+    for (int k = row; k < row + n; ++k) any |= EscapesAtOnce(cr, batch_.ci[k]);
+    return any;
   }
 
   // Pixels are loaded in step order, so the oldest active lane is the one
