@@ -69,7 +69,8 @@ const OptionSpec kOptions[] = {
        return ReadSize(v, &o.settings.width, &o.settings.height);
      }},
     {'\0', "--colors", "--colours", "FILE",
-     "colour data file (default COLOR.DAT in the current directory)",
+     "colour data file (default COLOR.DAT in the current\n"
+     "directory)",
      [](std::string_view v, RenderOptions& o) {
        o.given.colorFile = true;
        return ReadFileName(v, &o.settings.colorFile);

@@ -202,6 +202,7 @@ TEST(RenderPng, UnusableViewsExitWithOneAndNameTheFile) {
   WriteBytes(dir / "flipped.png", flipped);
   WriteBytes(dir / "cut.png", ReadBytes(dir / "good.png").substr(0, 60));
   WriteBytes(dir / "notes.txt", "remember the milk\n");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);  // never waited on
   const std::pair<const char*, const char*> cases[] = {
       {"plain.png", "zelvar-render: plain.png: the picture holds no zelvar view"},
       {"badview.png",
@@ -213,6 +214,8 @@ TEST(RenderPng, UnusableViewsExitWithOneAndNameTheFile) {
       {"notes.txt",
        "zelvar-render: notes.txt: not a zelvar view (it does not begin with 'zelvar-view 1')"},
       {"absent.png", "zelvar-render: absent.png: No such file or directory"},
+      {"fifo", "zelvar-render: fifo: not a regular file"},
+      {".", "zelvar-render: .: Is a directory"},
   };
   const std::vector<std::string> before = ListDir(dir.path());
   for (const auto& [from, message] : cases) {
