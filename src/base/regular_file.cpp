@@ -7,7 +7,7 @@ namespace zelvar {
 Status CheckRegularFile(const std::string& path, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return Status::Ok();
   if (S_ISDIR(info.st_mode)) return Status::Error(FileErrorText(path, EISDIR));
-  return Status::Error(path + ": not a regular file");
+  return Status::Error(FileErrorText(path, "not a regular file"));
 }
 
 }  // namespace zelvar

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zelvar {
@@ -30,7 +31,18 @@ class [[nodiscard]] Status {
   bool failed_ = false;
 };
 
-/// "<path>: <strerror(err)>", the form of every file error message.
-std::string FileErrorText(const std::string& path, int err);
+/// `name` made safe to show on one line of a message: line ends, tabs and
+/// other control bytes become \n, \r, \t and \xNN; bytes that are not
+/// UTF-8 become \xNN; the invisible characters that move or reorder text
+/// (C1 controls, line and paragraph separators, bidirectional controls)
+/// become the \xNN of their bytes. Everything else is kept as it is.
+std::string PrintableName(std::string_view name);
+
+/// "<path>: <strerror(err)>", the form of every file error message, with
+/// the path made printable.
+std::string FileErrorText(std::string_view path, int err);
+/// "<path>: <reason>" for a reason of the program's own, with the path made
+/// printable.
+std::string FileErrorText(std::string_view path, std::string_view reason);
 
 }  // namespace zelvar

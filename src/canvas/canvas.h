@@ -69,13 +69,16 @@ class Canvas {
 
   /// Writes the image as a 24-bit Windows BMP. The path is used unchanged
   /// (relative to the current directory); no extension is added. The file is
-  /// written beside the target under a temporary name, flushed to disk and
-  /// renamed over the target, so a failed save leaves an existing file as it
-  /// was and no temporary file behind. An existing file keeps its permission
-  /// bits; a symbolic link is followed and the file it names is replaced. A
-  /// name that exists but is not a regular file (a directory, FIFO, device
-  /// or socket) is refused. Every failure message names `path` and the
-  /// reason. Never throws.
+  /// replaced as ReplaceFile (base/file_replace.h) replaces a file: written
+  /// beside the target, flushed to disk and then put in its place, so a
+  /// failed or interrupted save leaves an existing file as it was and no
+  /// temporary file behind. An existing file keeps its permission bits; a
+  /// symbolic link is followed and the file it names is replaced, except a
+  /// link another user planted in a shared folder such as /tmp. A name that
+  /// exists but is not a regular file (a directory, FIFO, device or socket)
+  /// is refused. A writable file in a folder the user may not write is
+  /// written in place. Every failure message names `path` and the reason.
+  /// Never throws.
   Status SaveBmp(const std::string& path) const;
 
   int width() const { return width_; }

@@ -202,24 +202,38 @@ TEST_F(SaveFaults, ReadOnlyFileIsNotReplaced) {
   ExpectNoTrace(listing);
 }
 
-TEST_F(SaveFaults, ReadOnlyDirectoryTakesNoFile) {
+// A folder the user may not write takes no new file. A file in it that the
+// user may write has no room for a new file beside it, so it is written in
+// place; one the user may not write is refused as anywhere else.
+TEST_F(SaveFaults, ReadOnlyDirectoryTakesNoNewFile) {
   const std::string locked = dir_ / "locked";
   const std::string inside = locked + "/old.bmp";
+  const std::string readOnly = locked + "/read-only.bmp";
   ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
   ASSERT_TRUE(WriteBytes(inside, kOldContent));
+  ASSERT_TRUE(WriteBytes(readOnly, kOldContent));
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   GiveToOrdinaryUser(locked);
   GiveToOrdinaryUser(inside);
+  GiveToOrdinaryUser(readOnly);
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
 
   const std::string message = AsOrdinaryUser([&] {
-    return canvas_.SaveBmp(inside).message() + " | " +
-           canvas_.SaveBmp(locked + "/new.bmp").message();
+    std::string report = canvas_.SaveBmp(inside).message();
+    report += " | " + canvas_.SaveBmp(readOnly).message();
+    report += " | " + canvas_.SaveBmp(locked + "/new.bmp").message();
+    return report;
   });
   if (message.starts_with(testing::kChildSkip)) GTEST_SKIP() << message;
-  EXPECT_EQ(message, inside + ": Permission denied | " + locked + "/new.bmp: Permission denied");
-  EXPECT_EQ(ReadBytes(inside), kOldContent);
-  EXPECT_EQ(ListDir(locked), std::vector<std::string>{"old.bmp"});
+  EXPECT_EQ(message,
+            " | " + readOnly + ": Permission denied | " + locked + "/new.bmp: Permission denied");
+  testing::BmpImage image;
+  std::string error;
+  ASSERT_TRUE(testing::ReadBmp(inside, &image, &error)) << error;
+  EXPECT_EQ(image.at(0, 0), PackColor(1, 2, 3));
+  EXPECT_EQ(ReadBytes(readOnly), kOldContent);
+  EXPECT_EQ(ListDir(locked), (std::vector<std::string>{"old.bmp", "read-only.bmp"}));
 }
 
 // A full disk without root: a file size limit makes writes past it fail
