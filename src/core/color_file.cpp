@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <string>
 
+#include "base/current_folder.h"
 #include "base/regular_file.h"
+#include "base/unique_fd.h"
 
 namespace zelvar {
 
@@ -103,8 +105,8 @@ std::vector<std::string> SplitColorFields(std::string_view bytes, int wanted) {
 }
 
 Status ShortColorFileError(const std::string& name, std::size_t found, int wanted) {
-  return Status::Error(name + ": only " + std::to_string(found) + " colour fields, " +
-                       std::to_string(wanted) + " needed");
+  return Status::Error(FileErrorText(name, "only " + std::to_string(found) + " colour fields, " +
+                                               std::to_string(wanted) + " needed"));
 }
 
 Status ReadColorFields(std::string_view bytes, const std::string& name, int wanted,
@@ -116,29 +118,12 @@ Status ReadColorFields(std::string_view bytes, const std::string& name, int want
   return Status::Ok();
 }
 
-namespace {
-
-// Closes the descriptor on every way out of ReadColorFile.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 Status ReadColorFile(const std::string& path, int wanted, std::vector<std::string>& fields) {
   fields.clear();
   // A name with a NUL in it would open a different, shorter name.
   if (path.find('\0') != std::string::npos) return Status::Error(FileErrorText(path, ENOENT));
+  // A relative name in a deleted folder: say so rather than "No such file".
+  if (Status s = CheckCurrentFolderFor(path); !s.ok()) return s;
 
   // Look before opening, so that a device is never opened at all (opening
   // some devices does something); check the opened file again in case the
@@ -147,7 +132,7 @@ Status ReadColorFile(const std::string& path, int wanted, std::vector<std::strin
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Status::Error(FileErrorText(path, errno));
   if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return Status::Error(FileErrorText(path, errno));
   if (::fstat(file.get(), &info) != 0) return Status::Error(FileErrorText(path, errno));
   if (Status s = CheckRegularFile(path, info); !s.ok()) return s;

@@ -109,7 +109,11 @@ Status ReadColorFields(std::string_view bytes, const std::string& name, int want
 /// writer, a device, a directory). Errors name `path` as given and the
 /// reason: "COLOR.DAT: No such file or directory", "colors: Is a directory",
 /// "/dev/null: not a regular file", "COLOR.DAT: only 255 colour fields, 256
-/// needed". Reads in fixed-size chunks: a huge file costs time, not memory.
+/// needed", and for a relative name while the current folder has been
+/// deleted, "COLOR.DAT: the current folder /home/u/pics has been deleted".
+/// Names are shown as PrintableName shows them. Links are followed by the
+/// system's own rules (the file is only read). Reads in fixed-size chunks: a
+/// huge file costs time, not memory.
 Status ReadColorFile(const std::string& path, int wanted, std::vector<std::string>& fields);
 
 }  // namespace zelvar

@@ -458,7 +458,8 @@ TEST_F(ColorTableTest, FilesThatCannotBeReadAreNamedInTheMessage) {
       {dir_ + "/colors", dir_ + "/colors: Is a directory"},
       {"/dev/null", "/dev/null: not a regular file"},
       {dir_ + "/colors/x/y", dir_ + "/colors/x/y: No such file or directory"},
-      {std::string("a\0b", 3), std::string("a\0b", 3) + ": No such file or directory"},
+      // The NUL is escaped in the message, as every control byte is.
+      {std::string("a\0b", 3), "a\\x00b: No such file or directory"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BuildColorTable(FileSettings(c.path, 511), table_).message(), c.message);
