@@ -12,10 +12,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
+#include "base/current_folder.h"
 #include "canvas/canvas.h"
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
@@ -62,6 +66,17 @@ QString CannotEnter(const QString& path) {
   return QDir::toNativeSeparators(path) + ": " + QString::fromStdString(error.message());
 }
 
+// The folder itself or the nearest one above it that exists ("/" at
+// worst); empty when nothing is known.
+QString NearestExistingFolder(QString path) {
+  while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+    const QString parent = QFileInfo(path).path();
+    if (parent == path) break;
+    path = parent;
+  }
+  return path.isEmpty() ? QDir::rootPath() : path;
+}
+
 }  // namespace
 
 SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent), canvas_(canvas) {
@@ -77,9 +92,19 @@ SaveDialog::SaveDialog(const Canvas& canvas, QWidget* parent) : QDialog(parent),
   // Load step: the drive list from the current directory (its change moves
   // the directory list to that drive's current directory, which is this
   // one), then the directory list and its label.
-  // A current directory that no longer exists reads as empty; the lists
-  // then start at the root of the drive.
-  const QString current = QDir::currentPath();
+  QString current = QDir::currentPath();
+  // A current directory deleted from under the program: the lists start at
+  // the nearest folder above it that still exists, and the dialog says so
+  // once it shows, so that a plain name is not saved somewhere unexpected
+  // without a word.
+  if (const std::optional<std::string> deleted = DeletedCurrentFolder()) {
+    QString former = QFile::decodeName(QByteArray::fromStdString(*deleted));
+    current = NearestExistingFolder(former);
+    QString notice = QString::fromStdString(DeletedCurrentFolderText(*deleted));
+    notice[0] = notice[0].toUpper();
+    notice += "; the save dialog shows " + QDir::toNativeSeparators(current) + " instead.";
+    QTimer::singleShot(0, this, [this, notice] { showFailure(notice); });
+  }
   setDrive(DriveOf(current));
   if (!current.isEmpty()) setDirectoryPath(current);
   pathLabel_->setText(QDir::toNativeSeparators(dirPath_));

@@ -3,6 +3,7 @@
 // double-clicking files, opening directories, and checking the files it
 // writes (pixel by pixel), the messages it shows and where the current
 // directory ends up.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -298,18 +299,49 @@ class SaveDialogTest : public QObject {
     QCOMPARE(Canonical(QDir::currentPath()), root_);
   }
 
-  void removedCurrentDirectoryStartsAtTheRoot() {
-    QVERIFY(QDir::setCurrent(root_ + "/pics"));
+  void removedCurrentDirectoryIsReportedAndTheNearestFolderShown() {
+    QVERIFY(QDir(root_).mkpath("pics/deeper"));
+    QVERIFY(QDir::setCurrent(root_ + "/pics/deeper"));
     QVERIFY(QDir(root_ + "/pics").removeRecursively());
     Run([&](QDialog* d) {
-      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(QDir::rootPath()));
-      QCOMPARE(Canonical(QDir::currentPath()), QDir::rootPath());
-      // Moving on from there works as usual.
-      const QString top = root_.split('/', Qt::SkipEmptyParts).first();
-      DoubleClickDir(d, DirItem(d, top));
-      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators("/" + top));
+      const std::shared_ptr<QString> message = AnswerMessage(d);
+      QTRY_VERIFY(!message->isEmpty());
+      QCOMPARE(*message, "The current folder " + root_ +
+                             "/pics/deeper has been deleted; the save dialog shows " +
+                             QDir::toNativeSeparators(root_) + " instead.");
+      QCOMPARE(ShownDirectory(d), QDir::toNativeSeparators(root_));
+      QCOMPARE(Canonical(QDir::currentPath()), root_);
+      QCOMPARE(FileNames(d), QStringList({"a.bmp", "b.txt"}));
       QTest::mouseClick(Cancel(d), Qt::LeftButton);
     });
+  }
+
+  // A link that another user planted in a shared, sticky folder is not
+  // followed; the dialog says so and stays open. Making a link of another
+  // user needs root (as the tests run in CI).
+  void plantedLinkInASharedFolderIsRefused() {
+    if (geteuid() != 0) QSKIP("needs root to make a link of another user");
+    const QString shared = root_ + "/shared";
+    QVERIFY(QDir(root_).mkdir("shared"));
+    QVERIFY(chown(QFile::encodeName(shared).constData(), 2, 2) == 0);
+    QVERIFY(chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QByteArray link = QFile::encodeName(shared + "/pic.bmp");
+    QVERIFY(symlink(QFile::encodeName(root_ + "/a.bmp").constData(), link.constData()) == 0);
+    QVERIFY(lchown(link.constData(), 1, 1) == 0);
+    Run([&](QDialog* d) {
+      TypeInto(NameBox(d), shared + "/pic.bmp");
+      const std::shared_ptr<QString> message = AnswerMessage(d);
+      QTest::mouseClick(Ok(d), Qt::LeftButton);
+      QCOMPARE(*message, shared +
+                             "/pic.bmp: a link in a shared folder that belongs to another user; "
+                             "not followed");
+      QVERIFY(d->isVisible());
+      QTest::mouseClick(Cancel(d), Qt::LeftButton);
+    });
+    QCOMPARE(Contents(root_ + "/a.bmp"), QByteArray("old"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
+                                    QDir::System),
+             QStringList({"pic.bmp"}));
   }
 
   void closingWithoutOkSavesNothing_data() {
