@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "base/current_folder.h"
+#include "base/status.h"
 #include "canvas/canvas.h"
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
@@ -47,6 +48,13 @@ QString DriveOf(const QString& path) {
   return best;
 }
 
+// A name as messages show it: control characters and bytes that are not
+// UTF-8 escaped, so that a message stays one line.
+QString Shown(const QString& path) {
+  return QString::fromStdString(
+      PrintableName(QFile::encodeName(QDir::toNativeSeparators(path)).toStdString()));
+}
+
 // A directory can be shown and entered when it can be listed and made the
 // current directory. Both are tried here, so that a refusal is found before
 // any list moves. Returns the reason of the first refusal, or "".
@@ -63,7 +71,7 @@ QString CannotEnter(const QString& path) {
     if (!error && !unknown) std::filesystem::current_path(before, ignored);
   }
   if (!error) return QString();
-  return QDir::toNativeSeparators(path) + ": " + QString::fromStdString(error.message());
+  return Shown(path) + ": " + QString::fromStdString(error.message());
 }
 
 // The folder itself or the nearest one above it that exists ("/" at
@@ -238,7 +246,7 @@ void SaveDialog::directoryChanged() {
   pathLabel_->setText(QDir::toNativeSeparators(dirPath_));
   if (!QDir::setCurrent(dirPath_)) {
     // Checked a moment ago; it can still vanish in between.
-    showFailure(QDir::toNativeSeparators(dirPath_) + ": cannot make it the current directory");
+    showFailure(Shown(dirPath_) + ": cannot make it the current directory");
   }
 }
 
@@ -304,7 +312,7 @@ void SaveDialog::buttonClicked(int index) {
     // pattern is a slip, not a wish for a file literally named "*.*" (which
     // a desktop file system would refuse), so wildcards are refused here.
     if (name.contains('*') || name.contains('?')) {
-      showFailure(name + ": a file name cannot contain * or ?");
+      showFailure(Shown(name) + ": a file name cannot contain * or ?");
       return;
     }
     if (!saveTo(name)) return;
