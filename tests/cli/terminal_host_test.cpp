@@ -169,8 +169,7 @@ double SecondsApart(double a, double b) {
 // (a few seconds of slack for the children's start).
 TEST(LocalTimeOfDay, FollowsTheTimeZone) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const double utcNow =
-      std::fmod(std::chrono::duration<double>(now).count(), 86400.0) / 86400.0;
+  const double utcNow = std::fmod(std::chrono::duration<double>(now).count(), 86400.0) / 86400.0;
   const std::string utc = TimeOfDayIn("UTC0");
   const std::string east = TimeOfDayIn("IST-5:30");
   const std::string west = TimeOfDayIn("PST+8");

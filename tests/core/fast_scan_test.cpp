@@ -30,8 +30,8 @@ namespace {
 constexpr double kMax = DBL_MAX;
 
 using testing::DistinctTable;
-using testing::PictureDifference;
 using testing::kDistinctBackground;
+using testing::PictureDifference;
 
 Canvas FilledCanvas(int width, int height) {
   return testing::DistinctCanvas(width, height);
@@ -103,7 +103,7 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScanForAnyLimit) {
       for (Kernel kernel : RunnableKernels()) {
         for (int threads : {1, 2, 3}) {
           SCOPED_TRACE(::testing::Message() << v.view.name << " max=" << maxRepeat << " "
-                                          << KernelName(kernel) << " threads=" << threads);
+                                            << KernelName(kernel) << " threads=" << threads);
           Canvas actual = FilledCanvas(v.size.width, v.size.height);
           ScanState state;
           ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
@@ -171,8 +171,8 @@ TEST(ScanPlaneFast, HugeViewsGiveThePlainScansPicture) {
   const View views[] = {
       {"1e154 square", -1e154, 1e154, -1e154, 1e154},
       {"1e300 square", ParseNumber("-1e300"), ParseNumber("1e300"), -1e300, 1e300},
-      {"typed 1e400 both ways", ParseNumber("-1e400"), ParseNumber("1e400"),
-       ParseNumber("-1e400"), ParseNumber("1e400")},
+      {"typed 1e400 both ways", ParseNumber("-1e400"), ParseNumber("1e400"), ParseNumber("-1e400"),
+       ParseNumber("1e400")},
       {"mirrored full range", kMax, -kMax, kMax, -kMax},
       {"set with huge rows", -2.0, 1.0, -1e308, 1e308},
       {"huge columns over the set", -1e308, 1e308, -1.5, 1.5},
@@ -197,7 +197,8 @@ TEST(ScanPlaneFast, HugeViewsGiveThePlainScansPicture) {
       int plainColumns = 0;
       int fastColumns = 0;
       ScanPlane(s, table, plain, plainState, [&](int) { return ++plainColumns, true; });
-      ScanPlaneFast(s, table, fast, fastState, [&](int) { return ++fastColumns, true; }, 2);
+      ScanPlaneFast(
+          s, table, fast, fastState, [&](int) { return ++fastColumns, true; }, 2);
       EXPECT_EQ(plainColumns, 64) << v.name;
       EXPECT_EQ(fastColumns, 64) << v.name;
       EXPECT_EQ(PictureDifference(plain, fast), "") << v.name << " n=" << n;

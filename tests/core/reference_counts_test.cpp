@@ -48,8 +48,8 @@ std::vector<ReferenceView> ReadDigests() {
     std::string coordinates[4];
     std::string escaped, countSum, countMax, digest;
     fields >> v.name >> v.settings.exponent >> v.settings.maxRepeat >> v.settings.width >>
-        v.settings.height >> coordinates[0] >> coordinates[1] >> coordinates[2] >>
-        coordinates[3] >> escaped >> countSum >> countMax >> digest;
+        v.settings.height >> coordinates[0] >> coordinates[1] >> coordinates[2] >> coordinates[3] >>
+        escaped >> countSum >> countMax >> digest;
     if (!fields) {
       ADD_FAILURE() << kDigestFile << ": cannot read the line \"" << line << "\"";
       continue;

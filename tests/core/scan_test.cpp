@@ -8,8 +8,8 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
-#include "core/number_text.h"
 #include "core/kernels/escape.h"
+#include "core/number_text.h"
 #include "core/settings.h"
 #include "support/picture.h"
 
@@ -40,8 +40,8 @@ TEST(ScanPlane, DefaultViewPixels) {
   // Taking realStart + px*dx and imagStart + py*dy instead of adding the steps would
   // give 297 and no escape for the last two.
   const Pixel pixels[] = {
-      {0, 0, kDistinctBackground},        {512, 384, SlotColor(139)}, {1023, 767, SlotColor(61)},
-      {311, 746, SlotColor(292)}, {610, 658, SlotColor(337)},
+      {0, 0, kDistinctBackground}, {512, 384, SlotColor(139)}, {1023, 767, SlotColor(61)},
+      {311, 746, SlotColor(292)},  {610, 658, SlotColor(337)},
   };
   for (const Pixel& p : pixels) {
     EXPECT_EQ(canvas.Pixel(p.x, p.y), p.color) << "pixel " << p.x << "," << p.y;

@@ -54,7 +54,8 @@ TEST(RenderSettings, DefaultCoordinatesAreTheDoublesOfTheirTexts) {
   EXPECT_EQ(NumberText(s.realEnd), "-1.253");
   EXPECT_EQ(NumberText(s.imagStart), " .0237");
   EXPECT_EQ(NumberText(s.imagEnd), " .0257");
-  for (double v : {s.realStart, s.realEnd, s.imagStart, s.imagEnd}) EXPECT_EQ(ParseNumber(NumberText(v)), v);
+  for (double v : {s.realStart, s.realEnd, s.imagStart, s.imagEnd})
+    EXPECT_EQ(ParseNumber(NumberText(v)), v);
 }
 
 TEST(RenderSettings, EffectiveBackground) {

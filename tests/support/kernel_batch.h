@@ -41,7 +41,8 @@ inline std::vector<int> KernelCounts(Kernel kernel, int exponent, const std::vec
   const int rows = static_cast<int>(ci.size());
   std::vector<StoredCount> counts(cr.size() * ci.size(), kUnwritten);
   std::vector<StoredCount*> starts;
-  for (int k = 0; k < columns; ++k) starts.push_back(counts.data() + static_cast<std::size_t>(k) * rows);
+  for (int k = 0; k < columns; ++k)
+    starts.push_back(counts.data() + static_cast<std::size_t>(k) * rows);
   ColumnBatch batch;
   batch.exponent = exponent;
   batch.maxRepeat = maxRepeat;

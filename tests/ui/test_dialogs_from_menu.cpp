@@ -26,8 +26,8 @@ using zelvar::Canvas;
 using zelvar::RenderSettings;
 using zelvar::test::ClickIndicator;
 using zelvar::test::DriveDialog;
-using zelvar::test::PictureDifference;
 using zelvar::test::ObservedWindow;
+using zelvar::test::PictureDifference;
 using zelvar::test::ReferencePicture;
 using zelvar::test::TypeInto;
 

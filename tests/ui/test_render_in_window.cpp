@@ -21,8 +21,8 @@ using zelvar::Canvas;
 using zelvar::PackColor;
 using zelvar::RenderSettings;
 using zelvar::test::FirstDifference;
-using zelvar::test::PictureDifference;
 using zelvar::test::ObservedWindow;
+using zelvar::test::PictureDifference;
 using zelvar::test::ReferencePicture;
 
 namespace {
@@ -207,7 +207,8 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 64);
     RenderSettings expectedSettings = s;
-    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas), QString());
+    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas),
+             QString());
   }
 
   // A colour data file that cannot be read: a message naming it, the window
@@ -250,7 +251,8 @@ class RenderInWindowTest : public QObject {
 
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = s;
-    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas), QString());
+    QCOMPARE(PictureDifference(ReferencePicture(expectedSettings), window.program().canvas),
+             QString());
   }
 
   // "Run(&R)" chosen during a run while the colour data file cannot be read:

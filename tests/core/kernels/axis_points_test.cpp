@@ -39,9 +39,9 @@ constexpr int kLimits[] = {255, 511, kHighLimit};
 // takes them at many different steps. And long orbits up to the high limit
 // and beyond 16 bits, where every lane meets many checks before the escape,
 // so that a few copies are enough.
-const std::vector<int> kShortTargets = {1,  2,  3,  4,  5,   6,   7,   8,   9,   10,  11,  12,  13,
-                                        14, 15, 16, 17, 24,  31,  32,  33,  63,  64,  65,  100, 254,
-                                        255, 256, 510, 511, 512};
+const std::vector<int> kShortTargets = {1,  2,  3,   4,   5,   6,   7,   8,   9,  10, 11,
+                                        12, 13, 14,  15,  16,  17,  24,  31,  32, 33, 63,
+                                        64, 65, 100, 254, 255, 256, 510, 511, 512};
 const std::vector<int> kLongTargets = {1000, 4000, 32767, 32768, 65536, 99999, 100000, 100001};
 
 // Along the segment from `inside` (a point that never escapes) to `outside`
@@ -166,8 +166,7 @@ TEST(AxisPoints, RealAxisKeepsZiAtZeroInEveryKernel) {
 
 TEST(AxisPoints, ImaginaryAxisKeepsZrAtZeroForCubes) {
   const std::vector<double> columns = {0.0, 0.0, -0.0, 0.0, 0.0, -0.0, 0.0};
-  ExpectKernelsMatch(3, columns, Repeated(ImaginaryAxisPoints(kShortTargets), 3),
-                     "imaginary axis");
+  ExpectKernelsMatch(3, columns, Repeated(ImaginaryAxisPoints(kShortTargets), 3), "imaginary axis");
   ExpectKernelsMatch(3, {0.0, -0.0, 0.0}, ImaginaryAxisPoints(kLongTargets),
                      "imaginary axis, long orbits");
 }

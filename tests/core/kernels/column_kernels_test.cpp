@@ -2,8 +2,6 @@
 // the order of the products shows, orbits that repeat (which the fast
 // kernels finish early), and points whose squares overflow, mixed in lanes
 // with ordinary ones.
-#include "core/kernels/kernels.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "core/kernels/escape.h"
+#include "core/kernels/kernels.h"
 #include "support/kernel_batch.h"
 
 namespace zelvar {
@@ -120,8 +119,8 @@ TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
         const std::vector<int> expected =
             ReferenceCounts(exponent, layout.cr, layout.ci, maxRepeat);
         for (Kernel kernel : RunnableKernels()) {
-          SCOPED_TRACE(::testing::Message() << "n=" << exponent << " max=" << maxRepeat << " layout "
-                                          << l << " " << KernelName(kernel));
+          SCOPED_TRACE(::testing::Message() << "n=" << exponent << " max=" << maxRepeat
+                                            << " layout " << l << " " << KernelName(kernel));
           const std::vector<int> counts =
               KernelCounts(kernel, exponent, layout.cr, layout.ci, maxRepeat);
           for (std::size_t p = 0; p < counts.size(); ++p) {
@@ -154,12 +153,12 @@ TEST(ColumnKernels, MatchEscapeCountForLongOrbits) {
 // Rows and columns that mix overflowing values with ordinary points near the
 // set, so that vector lanes holding both run side by side.
 std::vector<double> MixedRealParts() {
-  return {-1.255, 1e154, -0.75,  kMax,   0.25,  -kInf, -2.0, 1e155, 0.0,  kNaN,
-          -1.0,   -kMax, 0.3,    1e-300, kInf,  -1.5,  2.0,  -1e160, 0.26, 1.4e154};
+  return {-1.255, 1e154, -0.75, kMax,   0.25, -kInf, -2.0, 1e155,  0.0,  kNaN,
+          -1.0,   -kMax, 0.3,   1e-300, kInf, -1.5,  2.0,  -1e160, 0.26, 1.4e154};
 }
 std::vector<double> MixedImaginaryParts() {
-  return {0.0237, 0.0,  1e154, -0.1, kMax,  0.65, -kInf, 0.1,  -1e200, 1.0,  kNaN, 0.5,
-          -kMax,  0.02, 2.0,   kInf, -0.6,  1e-320, -1.5e154, 0.0257, 0.3, -0.3, 1e300};
+  return {0.0237, 0.0,  1e154, -0.1, kMax, 0.65,   -kInf,    0.1,    -1e200, 1.0,  kNaN, 0.5,
+          -kMax,  0.02, 2.0,   kInf, -0.6, 1e-320, -1.5e154, 0.0257, 0.3,    -0.3, 1e300};
 }
 
 // Every kernel counts such batches as EscapeCount does: overflowing points

@@ -1,14 +1,13 @@
 // The escape-time iteration: counts that pin the counting rule, the strict
 // test, the order of operations and the limit, checked through EscapeCount
 // and through every column kernel.
-#include "core/kernels/escape.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
+#include "core/kernels/escape.h"
 #include "core/kernels/kernels.h"
 #include "support/kernel_batch.h"
 
@@ -115,12 +114,12 @@ TEST(EscapeCount, HugeCoordinatesEscapeAtOnce) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double max = std::numeric_limits<double>::max();
   const double points[][2] = {
-      {1e154, 0},     {0, 1e154},      {1e154, 1e154},   {-1e154, -1e154}, {1.5e154, 0},
-      {0, -1.5e154},  {-1e155, 0},     {1e155, 1e-300},  {1e200, 0},       {-1e200, 0},
-      {0, 1e200},     {1e200, -1e200}, {1e300, 3},       {1.7e308, 1.7e308}, {max, 0},
-      {0, max},       {-max, -max},    {max, -max},      {-max, 1},        {1e-300, 1e154},
-      {-2.5, 1e160},  {1e154, -0.5},   {inf, 0},         {0, -inf},        {-inf, inf},
-      {nan, 0},       {0, nan},        {nan, nan},       {inf, nan},
+      {1e154, 0},    {0, 1e154},      {1e154, 1e154},  {-1e154, -1e154},   {1.5e154, 0},
+      {0, -1.5e154}, {-1e155, 0},     {1e155, 1e-300}, {1e200, 0},         {-1e200, 0},
+      {0, 1e200},    {1e200, -1e200}, {1e300, 3},      {1.7e308, 1.7e308}, {max, 0},
+      {0, max},      {-max, -max},    {max, -max},     {-max, 1},          {1e-300, 1e154},
+      {-2.5, 1e160}, {1e154, -0.5},   {inf, 0},        {0, -inf},          {-inf, inf},
+      {nan, 0},      {0, nan},        {nan, nan},      {inf, nan},
   };
   for (int exponent : {2, 3, 4, 6}) {
     for (int maxRepeat : {511, 255, 0}) {

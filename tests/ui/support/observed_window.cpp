@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QWidget>
 
-
 namespace zelvar::test {
 
 ObservedWindow::ObservedWindow(QWidget* parent) : ui::MainWindow(parent) {
