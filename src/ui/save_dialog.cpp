@@ -11,9 +11,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +34,13 @@ namespace zelvar::ui {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+// The directory list's indentation per level as designed, and the least it
+// is narrowed to so that deep paths keep their names whole.
+constexpr int kDesignIndentation = 10;
+constexpr int kMinIndentation = 3;
+// The space an item takes beside its icon and text: the margins around the
+// icon and between icon and text.
+constexpr int kItemPadding = 12;
 
 std::filesystem::path FsPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -125,6 +134,11 @@ void SaveDialog::createControls() {
     l->setObjectName(name);
     l->setGeometry(rect);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The design height is that of the letters alone; the access key's
+    // underline sits below them and needs the font's full line height.
+    if (text.contains('&')) {
+      l->resize(l->width(), std::max(l->height(), l->fontMetrics().height() + 1));
+    }
     return l;
   };
 
@@ -145,7 +159,8 @@ void SaveDialog::createControls() {
   directoryList_->setHeaderHidden(true);
   directoryList_->setRootIsDecorated(false);
   directoryList_->setItemsExpandable(false);
-  directoryList_->setIndentation(10);
+  directoryList_->setIndentation(kDesignIndentation);
+  directoryList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The levels are fixed by the path, so no branch shows an expand arrow.
   directoryList_->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
   directoryList_->installEventFilter(this);
@@ -234,7 +249,7 @@ bool SaveDialog::setDirectoryPath(const QString& path) {
   }
   directoryList_->expandAll();
   directoryList_->setCurrentItem(current);
-  directoryList_->scrollToItem(current);
+  fitDirectoryList();
 
   dirPath_ = target;
   directoryChanged();
@@ -360,8 +375,56 @@ bool SaveDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void SaveDialog::fitDirectoryList() {
+  QTreeWidgetItem* current = directoryList_->currentItem();
+  if (current == nullptr) return;
+  // The width the names have: the list's inside, less a vertical scroll bar,
+  // the icon and the space around it.
+  QStyle* style = directoryList_->style();
+  const int iconWidth = directoryList_->iconSize().isValid()
+                            ? directoryList_->iconSize().width()
+                            : style->pixelMetric(QStyle::PM_SmallIconSize);
+  const int usable = directoryList_->width() - 2 * directoryList_->frameWidth() -
+                     style->pixelMetric(QStyle::PM_ScrollBarExtent) - iconWidth - kItemPadding;
+  const QFontMetrics metrics = directoryList_->fontMetrics();
+
+  // Every item with its depth: the path's levels, then the subdirectories.
+  QList<QPair<QTreeWidgetItem*, int>> items;
+  int depth = 0;
+  for (QTreeWidgetItem* level = directoryList_->topLevelItem(0); level != nullptr;
+       level = level == current ? nullptr : level->child(0), ++depth) {
+    items.append({level, depth});
+  }
+  for (int i = 0; i < current->childCount(); ++i) items.append({current->child(i), depth});
+
+  // The indentation the design gives, narrowed (not below kMinIndentation)
+  // until every name fits whole beside its level's indentation.
+  int indentation = kDesignIndentation;
+  for (const auto& [item, level] : items) {
+    if (level == 0) continue;
+    const int room = usable - metrics.horizontalAdvance(item->text(0));
+    indentation = std::min(indentation, std::max(kMinIndentation, room / level));
+  }
+  directoryList_->setIndentation(indentation);
+  // A name that still does not fit is cut short on screen; its tooltip
+  // shows it whole.
+  for (const auto& [item, level] : items) {
+    const bool fits = level * indentation + metrics.horizontalAdvance(item->text(0)) <= usable;
+    item->setToolTip(0, fits ? QString() : item->text(0));
+  }
+
+  // The current directory and as many of its subdirectories as fit in view,
+  // with the levels above it where there is room for them.
+  directoryList_->horizontalScrollBar()->setValue(0);
+  if (current->childCount() > 0)
+    directoryList_->scrollToItem(current->child(current->childCount() - 1));
+  directoryList_->scrollToItem(current, QAbstractItemView::EnsureVisible);
+}
+
 void SaveDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Laid out only now: the scroll positions come out right at their final size.
+  if (!event->spontaneous()) fitDirectoryList();
   if (!event->spontaneous()) CentreOnScreen(this);
 }
 

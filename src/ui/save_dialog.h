@@ -63,6 +63,11 @@ class SaveDialog : public QDialog {
   /// false, with a message shown and nothing moved, when it cannot.
   bool setDirectoryPath(const QString& path);
   void directoryChanged();
+  /// Fits the directory list to its width and scrolls it: the indentation
+  /// narrowed so that names show whole where the width allows (a tooltip
+  /// holds any name still cut short), and the current directory with its
+  /// subdirectories in view.
+  void fitDirectoryList();
   /// Shows the files of `path`; reports the change when the path differs.
   void setFilePath(const QString& path);
   void filePathChanged();

@@ -370,6 +370,68 @@ class SaveDialogTest : public QObject {
     QCOMPARE(Canonical(QDir::currentPath()), root_ + "/pics");
   }
 
+  // The access keys of the three captions show their underline: below the
+  // baseline, under the access key's letter, the label paints dark pixels
+  // (the letter itself ends at the baseline).
+  void accessKeysShowTheirUnderline() {
+    Run([&](QDialog* d) {
+      for (const char* name : {"lblOpenSave_0", "lblOpenSave_1", "lblOpenSave_3"}) {
+        auto* label = d->findChild<QLabel*>(name);
+        const QString text = label->text();
+        const qsizetype amp = text.indexOf('&');
+        QVERIFY2(amp >= 0, name);
+        const QFontMetrics metrics = label->fontMetrics();
+        const int left = metrics.horizontalAdvance(text.left(amp));
+        const int right = left + metrics.horizontalAdvance(text.mid(amp + 1, 1));
+        const QImage shown = label->grab().toImage();
+        int underline = 0;
+        for (int y = metrics.ascent() + 1; y < shown.height(); ++y) {
+          for (int x = left + 1; x < right - 1; ++x) underline += qGray(shown.pixel(x, y)) < 128;
+        }
+        QVERIFY2(underline >= right - left - 3, name);
+      }
+      d->reject();
+    });
+  }
+
+  // Deep in a tree of directories, the directory list opens with the current
+  // directory and its subdirectories in view, each name whole where the
+  // list's width allows; a name too long for it has a tooltip with the whole
+  // name.
+  void directoryListShowsTheCurrentDirectoryAndItsSubdirectories() {
+    const QString deep = root_ + "/Documents/projects/fractal pictures/2026/december/deep/inside";
+    const QString longName = "a folder name far too long for the list to show";
+    const QStringList subdirectories = {"alpha", "beta", "gamma", longName};
+    for (const QString& sub : subdirectories) QVERIFY(QDir(deep).mkpath(sub));
+    QVERIFY(QDir::setCurrent(deep));
+    Run([&](QDialog* d) {
+      QTreeWidget* list = Dirs(d);
+      QTreeWidgetItem* current = list->currentItem();
+      QCOMPARE(current->text(0), QString("inside"));
+      const QRect view = list->viewport()->rect();
+      QVERIFY(view.contains(list->visualItemRect(current)));
+      int shownWhole = 0;
+      for (int i = 0; i < current->childCount(); ++i) {
+        QTreeWidgetItem* sub = current->child(i);
+        const QRect rect = list->visualItemRect(sub);
+        if (sub->text(0) == longName) {
+          QCOMPARE(sub->toolTip(0), longName);
+          continue;
+        }
+        // In view, and as wide as the icon and the whole name need.
+        QVERIFY2(view.contains(rect), qPrintable(sub->text(0)));
+        QVERIFY2(rect.width() >=
+                     list->iconSize().width() + list->fontMetrics().horizontalAdvance(sub->text(0)),
+                 qPrintable(sub->text(0)));
+        QVERIFY2(sub->toolTip(0).isEmpty(), qPrintable(sub->text(0)));
+        ++shownWhole;
+      }
+      QCOMPARE(shownWhole, 3);
+      QVERIFY(current->toolTip(0).isEmpty());
+      d->reject();
+    });
+  }
+
  private:
   void Run(std::function<void(QDialog*)> step) {
     auto ran = DriveDialog("frmOpenSave", std::move(step));
