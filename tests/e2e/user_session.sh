@@ -40,7 +40,7 @@ if [ -n "$bells" ]; then
   bells=$(realpath "$bells")
 fi
 
-for tool in Xvfb openbox xdpyinfo xprop xdotool import identify compare convert cmp; do
+for tool in Xvfb openbox xdpyinfo xprop xwininfo xdotool import identify compare convert cmp; do
   command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 
@@ -298,6 +298,47 @@ shown_picture() {
   say "the window shows exactly $(basename "$1")"
 }
 
+# outer_rect WINDOW: "LEFT TOP WIDTH HEIGHT" of the window with the frame the
+# window manager draws around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+outer_rect() {
+  local info x y w h extents l r t b
+  info=$(xwininfo -id "$1") || return 1
+  x=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  w=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  h=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  [ -n "$extents" ] || return 1
+  IFS=, read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# expect_centred WINDOW WHAT: the window's outer rectangle, frame and caption
+# bar included, is centred on the 1600 x 1200 screen (left = 800 - width / 2,
+# top likewise, to the pixel).
+expect_centred() {
+  local rect left top width height
+  centred_now() {
+    rect=$(outer_rect "$1") || return 1
+    read -r left top width height <<<"$rect"
+    [ "$left" -eq $((800 - width / 2)) ] && [ "$top" -eq $((600 - height / 2)) ]
+  }
+  wait_until 5 "$2 to be centred (outer rectangle $(outer_rect "$1" || echo unknown))" centred_now "$1"
+  say "$2 is centred: outer rectangle $rect"
+}
+
+# position_trace WINDOW SECONDS: every outer position the window takes in
+# the next SECONDS, one line each, without repeats; the window is placed
+# only once when this prints a single line.
+position_trace() {
+  local end=$((SECONDS + $2)) last="" now
+  while [ $SECONDS -lt $end ]; do
+    now=$(outer_rect "$1" | cut -d' ' -f1,2) || now=""
+    if [ -n "$now" ] && [ "$now" != "$last" ]; then echo "$now"; last=$now; fi
+    sleep 0.02
+  done
+}
+
 pixel() {  # pixel FILE X Y: "R,G,B"
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
@@ -305,10 +346,16 @@ pixel() {  # pixel FILE X Y: "R,G,B"
 say "start"
 start_zelvar 1
 shot start
+# The main window starts centred on its outer size, frame included.
+expect_centred "$main" "the main window"
 
 # "Version(&V)" opens "Version information"; Enter presses its OK button.
 keys alt+h v
 dlg=$(wait_window '^Version information$' 'the "Version information" dialog')
+# The dialog is placed once, at the centre: the frame is known before it shows.
+trace=$(position_trace "$dlg" 1)
+[ "$(wc -l <<<"$trace")" -eq 1 ] || fail "the version dialog moved after it was shown: $(tr '\n' ' ' <<<"$trace")"
+expect_centred "$dlg" "the version dialog"
 focus "$dlg"
 shot version-dialog
 keys Return
@@ -316,8 +363,11 @@ wait_until 20 'the version dialog to close on Enter' window_gone '^Version infor
 app_alive || fail "zelvar ended after the version dialog"
 
 # Its close box (Alt+F4 through the window manager) only closes the dialog.
+# This time the menu is opened the other way: Alt pressed and released on its
+# own, then H, then V.
 focus "$main"
-keys alt+h v
+keys alt
+keys h v
 dlg=$(wait_window '^Version information$' 'the "Version information" dialog (again)')
 focus "$dlg"
 keys alt+F4
@@ -371,9 +421,12 @@ say "save dialog: Esc and Alt+F4 close it without saving, the program goes on"
 
 # "Set(&O)": the whole set for z^3 + C at 640 x 480, black-and-white on a grey
 # background of 64.
+# "Set(&O)" has no submenu: Alt on its own, then O, chooses it.
 focus "$main"
-keys alt+o
-dlg=$(wait_window '^Coordinate setting$' 'the "Coordinate setting" dialog')
+keys alt
+keys o
+dlg=$(wait_window '^Coordinate setting$' 'the "Coordinate setting" dialog (Alt, then O)')
+expect_centred "$dlg" "the coordinate setting dialog"
 focus "$dlg"
 shot set-dialog-opened
 # The focus starts in the real start box; Tab goes on through the other three
@@ -392,7 +445,19 @@ click "$dlg" 344 284   # Command1 "Set"
 wait_until 20 'the "Coordinate setting" dialog to close on "Set"' window_gone '^Coordinate setting$'
 app_alive || fail "zelvar ended after the coordinate dialog"
 
+# Maximised by a double-click on its caption bar, the window comes back to
+# where it was when the run sizes it to the picture.
+before=$(outer_rect "$main" | cut -d' ' -f1,2)
+read -r left top _ _ <<<"$(outer_rect "$main")"
+xdotool mousemove $((left + 200)) $((top + 8)) click --repeat 2 --delay 80 1
+maximised() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+wait_until 10 "the main window to be maximised" maximised
+shot maximised
 run_picture cubic-bw
+! maximised || fail "the main window is still maximised after the run"
+after=$(outer_rect "$main" | cut -d' ' -f1,2)
+[ "$after" = "$before" ] || fail "after maximising and a run the main window is at $after, was at $before"
+say "a run after maximising leaves the window where it was ($after)"
 width=$(xdotool getwindowgeometry --shell "$main" | sed -n 's/^WIDTH=//p')
 [ "$width" = 640 ] || fail "after a 640 x 480 run the main window is $width pixels wide"
 save_picture cubic-bw.bmp
