@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xdotool imagemagick x11-utils xauth openbox libx11-dev
   binutils file dpkg-dev
+  parallel time
 )
 
 missing=()

@@ -134,7 +134,7 @@ Status PngWriter::Begin(int width, int height, std::string_view viewText) {
   State& s = *state_;
   if (!s.failure.ok()) return s.failure;
   if (s.stage != State::Stage::kNew) return s.Fail(Status::Error("PNG header written twice"));
-  if (width < 1 || width > kMaxCanvasSide || height < 1 || height > kMaxCanvasSide) {
+  if (width < 1 || width > kMaxPngSide || height < 1 || height > kMaxPngSide) {
     return s.Fail(Status::Error("PNG size " + std::to_string(width) + " x " +
                                 std::to_string(height) + " is out of range"));
   }

@@ -20,6 +20,9 @@
 
 namespace zelvar {
 
+/// The largest width and height of a PNG picture (libpng's own limit).
+inline constexpr int kMaxPngSide = 1000000;
+
 /// The keyword of the text chunk that holds a picture's view.
 inline constexpr char kPngViewKeyword[] = "zelvar";
 
@@ -42,8 +45,8 @@ class PngWriter {
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  /// Writes the signature, the image header (width x height, 1 to 32768
-  /// each) and, when `viewText` is not empty, the view chunk (WriteViewChunk).
+  /// Writes the signature, the image header (width x height, 1 to
+  /// kMaxPngSide each) and, when `viewText` is not empty, the view chunk (WriteViewChunk).
   Status Begin(int width, int height, std::string_view viewText);
 
   /// Encodes `count` rows of B, G, R triples, `stride` bytes from one row to

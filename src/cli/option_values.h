@@ -10,13 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "canvas/png_file.h"
+
 namespace zelvar::cli {
 
 /// Why a value was refused.
 using ValueError = std::optional<std::string>;
 
-/// The largest width and height of a picture.
-inline constexpr int kMaxPictureSide = 32768;
+/// The largest width and height of a picture (a PNG's; a BMP's are smaller).
+inline constexpr int kMaxPictureSide = kMaxPngSide;
 /// The largest repetition limit.
 inline constexpr int kMaxMaxRepeat = 1000000;
 /// The most worker threads.

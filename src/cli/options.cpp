@@ -7,6 +7,7 @@
 
 #include "base/version.h"
 #include "cli/option_values.h"
+#include "cli/poster_options.h"
 
 namespace zelvar::cli {
 namespace {
@@ -63,7 +64,7 @@ const OptionSpec kOptions[] = {
        return ReadMaxRepeat(v, &o.settings.maxRepeat);
      }},
     {'\0', "--size", nullptr, "WxH",
-     "picture size, width and height from 1 to 32768\n(default 1024x768)",
+     "picture size, width and height from 1 to 1000000\n(a BMP at most 32768; default 1024x768)",
      [](std::string_view v, RenderOptions& o) {
        o.given.size = true;
        return ReadSize(v, &o.settings.width, &o.settings.height);
@@ -97,6 +98,28 @@ const OptionSpec kOptions[] = {
      "also write the view as a small text file, for --from\n"
      "(with no -o, write only the view)",
      [](std::string_view v, RenderOptions& o) { return ReadFileName(v, &o.saveViewFile); }},
+    {'\0', "--zoom-to", nullptr, "RE,IM",
+     "render a zoom sequence towards the point RE,IM, one PNG\n"
+     "per frame; -o names the frames with one frame number,\n"
+     "as in frame%05d.png",
+     [](std::string_view v, RenderOptions& o) {
+       o.sequence.zoomTo = true;
+       return ReadNumberPair(v, &o.sequence.pointReal, &o.sequence.pointImag);
+     }},
+    {'\0', "--frames", nullptr, "N", "frames of the sequence, numbered 0 to N-1",
+     [](std::string_view v, RenderOptions& o) { return ReadFrames(v, &o.sequence.frames); }},
+    {'\0', "--zoom-factor", nullptr, "F",
+     "each frame's width and height over the previous\nframe's (below 1 zooms in)",
+     [](std::string_view v, RenderOptions& o) { return ReadZoomFactor(v, &o.sequence.factor); }},
+    {'\0', "--frame-range", nullptr, "A:B", "render only frames A to B of the sequence",
+     [](std::string_view v, RenderOptions& o) {
+       return ReadFrameRange(v, &o.sequence.firstFrame, &o.sequence.lastFrame);
+     }},
+    {'\0', "--resume", nullptr, nullptr, "skip frames that are already complete",
+     [](std::string_view, RenderOptions& o) -> ValueError {
+       o.sequence.resume = true;
+       return std::nullopt;
+     }},
     {'\0', "--threads", nullptr, "N", "worker threads for the fast scan (default: all cores)",
      [](std::string_view v, RenderOptions& o) { return ReadThreads(v, &o.scan.threads); }},
     {'\0', "--kernel", nullptr, "plain|fast",
@@ -341,6 +364,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
                           "FILE.bmp, or choose with --format png or --format bmp");
     }
   }
+  if (ValueError e = CheckPosterOptions(options)) return UsageFailure(*e);
   result.action = ParseResult::Action::kRender;
   result.exitCode = kExitOk;
   return result;

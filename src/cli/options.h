@@ -46,6 +46,24 @@ struct SettingsGiven {
   bool background = false;
 };
 
+/// A zoom sequence: --zoom-to and the options that go with it (checked by
+/// CheckPosterOptions).
+struct SequenceOptions {
+  /// --zoom-to was given: the point zoomed towards.
+  bool zoomTo = false;
+  double pointReal = 0;
+  double pointImag = 0;
+  /// --frames; 0 when not given.
+  int frames = 0;
+  /// --zoom-factor; 0 when not given.
+  double factor = 0;
+  /// --frame-range A:B; lastFrame -1 when not given (all frames).
+  int firstFrame = 0;
+  int lastFrame = -1;
+  /// --resume: skip frames already complete.
+  bool resume = false;
+};
+
 /// Everything one render needs.
 struct RenderOptions {
   /// The settings record of the run: the defaults, with what the command
@@ -66,6 +84,8 @@ struct RenderOptions {
   std::string saveViewFile;
   /// true: no progress display.
   bool quiet = false;
+  /// The zoom sequence, when --zoom-to is given.
+  SequenceOptions sequence;
 };
 
 /// What the command line asks for.

@@ -8,6 +8,8 @@
 
 #include "base/regular_file.h"
 #include "canvas/png_file.h"
+#include "cli/poster_render.h"
+#include "cli/row_progress.h"
 #include "cli/terminal_host.h"
 #include "cli/view_text.h"
 #include "core/color_file.h"
@@ -89,7 +91,24 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     return kExitFailure;
   }
 
-  if (picture) {
+  if (picture && options.sequence.zoomTo) {
+    if (const int code = RunZoomSequence(options, view, errors, progress); code != kExitOk) {
+      return code;
+    }
+  } else if (picture && options.format == PictureFormat::kPng) {
+    // Band by band into the encoder; the file only takes its place once
+    // complete, so a failure on the way leaves any existing file alone.
+    ColorTable table{};
+    BuildColorTableFromFields(view.settings, FieldsOfColorWords(view.colorWords), table);
+    RowProgress rows(progress);
+    BandScanOptions scan;
+    scan.fast = options.scan.fast;
+    scan.threads = options.scan.threads;
+    const Status saved = WritePngPoster(options.outputFile, view.settings, table, ViewText(view),
+                                        scan, &rows, "");
+    rows.Finish();
+    if (!saved.ok()) return fail(saved);
+  } else if (picture) {
     // The whole picture is rendered before the file is touched: a failure
     // on the way (memory) leaves any existing file alone.
     ProgramState program;
@@ -99,10 +118,7 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     const RunResult run = RenderRun(program, host, options.scan);
     host.Finish();
     if (run.outcome == RunOutcome::kFailed) return fail(run.status);
-    const Status saved = options.format == PictureFormat::kPng
-                             ? SavePng(program.canvas, options.outputFile, ViewText(view))
-                             : program.canvas.SaveBmp(options.outputFile);
-    if (!saved.ok()) return fail(saved);
+    if (Status s = program.canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);
   }
   if (!options.saveViewFile.empty()) {
     if (Status s = SaveViewFile(options.saveViewFile, view); !s.ok()) return fail(s);

@@ -12,14 +12,14 @@ namespace zelvar::cli {
 
 /// Renders the picture that the options describe (from the view of --from
 /// with the given options over it, when there is one) and saves it as a PNG
-/// with the view stored in it or as a BMP, then writes the view file of
-/// --save-view, with the same RenderRun as the window. The colour data file
-/// is read once, before the render. Failure messages go to `errors`, the progress
-/// line to `progress` (nullptr: no progress display). Returns the exit
-/// status: kExitOk, or kExitFailure after a message naming the file and the
-/// reason. The output file is written only after the whole picture is
-/// rendered, and atomically, so a failure never leaves a partial or
-/// destroyed file.
+/// with the view stored in it (band by band, WritePngPoster), as a BMP (with
+/// the same RenderRun as the window), or as the frames of a zoom sequence
+/// (RunZoomSequence), then writes the view file of --save-view. The colour
+/// data file is read once, before the render. Failure messages go to
+/// `errors`, the progress line to `progress` (nullptr: no progress display).
+/// Returns the exit status: kExitOk, or kExitFailure after a message naming
+/// the file and the reason. Every file takes its place atomically once
+/// complete, so a failure never leaves a partial or destroyed file.
 int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* progress);
 
 /// Cheap checks that the output file can be written, made before a render

@@ -194,7 +194,7 @@ TEST(PngWriter, CallsOutOfOrderOrCountsThatDoNotAddUpFail) {
     ASSERT_TRUE(w.Begin(4, 3, "").ok());
     EXPECT_EQ(w.WriteRows(c.data(), c.stride(), 4).message(), "more PNG rows than the picture has");
   }
-  for (const auto& size : {std::pair{0, 1}, std::pair{1, 32769}}) {
+  for (const auto& size : {std::pair{0, 1}, std::pair{1, kMaxPngSide + 1}, std::pair{-1, 5}}) {
     PngWriter w(discard);
     EXPECT_FALSE(w.Begin(size.first, size.second, "").ok());
   }

@@ -159,7 +159,7 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
       {with("imag", "imag 0.1"),
        "v: damaged view (line 3: imag: expected two numbers A,B, got '0.1')"},
       {with("size", "size 0x1"),
-       "v: damaged view (line 6: size: expected WxH, each a whole number from 1 to 32768, got "
+       "v: damaged view (line 6: size: expected WxH, each a whole number from 1 to 1000000, got "
        "'0x1')"},
       {with("max-repeat", "max-repeat 0"),
        "v: damaged view (line 5: max-repeat: must be a whole number from 1 to 1000000, got '0')"},

@@ -1,0 +1,242 @@
+// Zoom sequences run as a user runs them: each frame is the picture of the
+// view the sequence gives it, and renders again alone from its own file;
+// frame ranges and --resume give one run's files; wrong sequence options
+// are usage errors naming the option; a disk that fills up mid-sequence
+// leaves the finished frames whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas/png_file.h"
+#include "cli/view_text.h"
+#include "cli_test_support.h"
+#include "core/zoom_sequence.h"
+#include "support/child_process.h"
+
+namespace zelvar::testing {
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args With(Args a, const Args& more) {
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+// A short sequence from the whole set towards a point on its edge, with a
+// factor whose powers are not exact.
+const Args kSequence = {"--size",   "48x35",    "--colors",      FixtureColors(),
+                        "--power",  "3",        "--real",        "-1.5,1.5",
+                        "--imag",   "1.2,-1.2", "--zoom-to",     "-0.2,0.7",
+                        "--frames", "5",        "--zoom-factor", "0.6"};
+
+std::string Frame(int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%03d.png", k);
+  return name;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+TEST(ZoomSequenceRun, EachFrameIsTheRenderOfItsView) {
+  ScratchDir dir;
+  const ProcessResult run = RunRenderBinary(dir.path(), With(kSequence, {"-o", "f%03d.png"}));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ListDir(dir.path()).size(), 5u);
+
+  ZoomSequence sequence;
+  sequence.start.realStart = -1.5;
+  sequence.start.realEnd = 1.5;
+  sequence.start.imagStart = 1.2;
+  sequence.start.imagEnd = -1.2;
+  sequence.pointReal = -0.2;
+  sequence.pointImag = 0.7;
+  sequence.frames = 5;
+  sequence.factor = 0.6;
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    // The stored view is the one the sequence gives frame k, bit for bit.
+    cli::View stored;
+    ASSERT_TRUE(cli::LoadView(dir / Frame(k), &stored).ok());
+    const RenderSettings expected = FrameSettings(sequence, k);
+    EXPECT_EQ(stored.settings.realStart, expected.realStart);
+    EXPECT_EQ(stored.settings.realEnd, expected.realEnd);
+    EXPECT_EQ(stored.settings.imagStart, expected.imagStart);
+    EXPECT_EQ(stored.settings.imagEnd, expected.imagEnd);
+    EXPECT_EQ(stored.settings.exponent, 3);
+    // A single render of that view, from the frame itself and from the
+    // numbers on the command line, is the same file.
+    ASSERT_EQ(RunRenderBinary(dir.path(), {"--from", Frame(k), "-o", "alone.png"}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "alone.png"), ReadBytes(dir / Frame(k)));
+    char real[80], imag[80];
+    std::snprintf(real, sizeof real, "%.17g,%.17g", expected.realStart, expected.realEnd);
+    std::snprintf(imag, sizeof imag, "%.17g,%.17g", expected.imagStart, expected.imagEnd);
+    ASSERT_EQ(
+        RunRenderBinary(dir.path(), {"--size", "48x35", "--colors", FixtureColors(), "--power", "3",
+                                     "--real", real, "--imag", imag, "-o", "numbers.png"})
+            .exitCode,
+        0);
+    EXPECT_EQ(ReadBytes(dir / "numbers.png"), ReadBytes(dir / Frame(k)));
+  }
+}
+
+TEST(ZoomSequenceRun, RangesAndResumeGiveOneRunsFiles) {
+  ScratchDir one, split;
+  ASSERT_EQ(RunRenderBinary(one.path(), With(kSequence, {"-o", "f%03d.png"})).exitCode, 0);
+  for (const char* range : {"3:4", "0:0", "1:2"}) {
+    ASSERT_EQ(
+        RunRenderBinary(split.path(), With(kSequence, {"--frame-range", range, "-o", "f%03d.png"}))
+            .exitCode,
+        0);
+  }
+  ASSERT_EQ(ListDir(split.path()), ListDir(one.path()));
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(ReadBytes(split / Frame(k)), ReadBytes(one / Frame(k)));
+
+  // An interrupted run: frame 1 missing, frame 2 cut short, frame 3 a frame
+  // of another sequence. --resume redoes exactly those.
+  ASSERT_EQ(unlink((split / Frame(1)).c_str()), 0);
+  const std::string two = ReadBytes(one / Frame(2));
+  ASSERT_TRUE(WriteBytes(split / Frame(2), two.substr(0, two.size() / 2)));
+  ASSERT_TRUE(WriteBytes(split / Frame(3), ReadBytes(one / Frame(4))));
+  const ino_t kept0 = InodeOf(split / Frame(0));
+  const ino_t kept4 = InodeOf(split / Frame(4));
+  ASSERT_EQ(
+      RunRenderBinary(split.path(), With(kSequence, {"--resume", "-o", "f%03d.png"})).exitCode, 0);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(ReadBytes(split / Frame(k)), ReadBytes(one / Frame(k))) << k;
+  EXPECT_EQ(InodeOf(split / Frame(0)), kept0);  // skipped, not rewritten
+  EXPECT_EQ(InodeOf(split / Frame(4)), kept4);
+}
+
+TEST(ZoomSequenceRun, WrongSequenceOptionsAreUsageErrors) {
+  struct Case {
+    Args args;
+    const char* firstLine;
+  };
+  const Args seq = {"--zoom-to", "0,0", "--frames", "3", "--zoom-factor", "0.5"};
+  const Case cases[] = {
+      {With(seq, {"-o", "frame.png"}),
+       "-o/--output: 'frame.png' needs exactly one frame number such as %05d"},
+      {With(seq, {"-o", "f%d-%d.png"}),
+       "-o/--output: 'f%d-%d.png' needs exactly one frame number such as %05d"},
+      {With(seq, {"-o", "f%s.png"}), "-o/--output: 'f%s.png' has a % that is not a frame number"},
+      {With(seq, {"-o", "f%d.bmp"}), "-o/--output: the frames of a sequence are PNG pictures"},
+      {{"--zoom-to", "0,0", "--frames", "3", "--zoom-factor", "0", "-o", "f%d.png"},
+       "--zoom-factor: must be a number above 0 (below 1 zooms in), got '0'"},
+      {{"--zoom-to", "0,0", "--frames", "3", "--zoom-factor", "-0.5", "-o", "f%d.png"},
+       "--zoom-factor: must be a number above 0 (below 1 zooms in), got '-0.5'"},
+      {{"--zoom-to", "0,0", "--frames", "0", "--zoom-factor", "0.5", "-o", "f%d.png"},
+       "--frames: must be a whole number of frames from 1 to 1000000, got '0'"},
+      {{"--zoom-to", "0,0", "--frames", "-4", "--zoom-factor", "0.5", "-o", "f%d.png"},
+       "--frames: must be a whole number of frames from 1 to 1000000, got '-4'"},
+      {{"--zoom-to", "0,0", "--zoom-factor", "0.5", "-o", "f%d.png"},
+       "--frames: required with --zoom-to"},
+      {{"--zoom-to", "0,0", "--frames", "3", "-o", "f%d.png"},
+       "--zoom-factor: required with --zoom-to"},
+      {With(seq, {"--frame-range", "2:1", "-o", "f%d.png"}),
+       "--frame-range: expected A:B, frame numbers from 0 with A <= B, got '2:1'"},
+      {With(seq, {"--frame-range", "1:3", "-o", "f%d.png"}),
+       "--frame-range: the sequence has frames 0 to 2, got frame 3"},
+      {{"--frames", "3", "-o", "f%d.png"}, "--frames: only with --zoom-to"},
+      {{"--resume", "-o", "f.png"}, "--resume: only with --zoom-to"},
+      {{"--zoom-to", "0", "--frames", "3", "--zoom-factor", "0.5", "-o", "f%d.png"},
+       "--zoom-to: expected two numbers A,B, got '0'"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const ProcessResult r = RunRenderBinary(dir.path(), c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.firstLine;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), std::string("zelvar-render: ") + c.firstLine);
+  }
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+
+// Writes a /proc file of this process; false on failure.
+bool WriteProcFile(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// A mount namespace of this process's own (through a user namespace when it
+// may not mount); "" or why not.
+std::string EnterPrivateMountNamespace() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      return std::string("no mount namespace: ") + std::strerror(errno);
+    }
+    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+      return "no user id map in the new user namespace";
+    }
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("cannot make mounts private: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+// A disk that fills up part-way through: a small tmpfs, mounted in a
+// child's own mount namespace. The run fails with the full frame's name and
+// the reason; every frame before it is whole and equal to a run with room.
+TEST(ZoomSequenceRun, FullDiskKeepsTheFinishedFrames) {
+  ScratchDir dir;
+  const Args sequence = {"--size",   "160x120", "--colors",      FixtureColors(), "--real",
+                         "-2.5,1.5", "--imag",  "-1.5,1.5",      "--zoom-to",     "-0.7435,0.1314",
+                         "--frames", "12",      "--zoom-factor", "0.8",           "-o",
+                         "f%03d.png"};
+  ASSERT_TRUE(RunRenderBinary(dir.path(), {}).exitCode == 2);  // the binary runs
+  const std::string roomy = dir / "roomy";
+  const std::string mnt = dir / "mnt";
+  ASSERT_EQ(mkdir(roomy.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+  ASSERT_EQ(RunRenderBinary(roomy, sequence).exitCode, 0);
+
+  const ChildOutcome outcome = RunInChild([&]() -> std::string {
+    if (std::string why = EnterPrivateMountNamespace(); !why.empty()) return kChildSkip + why;
+    if (mount("zelvar-test", mnt.c_str(), "tmpfs", 0, "size=48k") != 0) {
+      return kChildSkip + std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+    const ProcessResult r = RunRenderBinary(mnt, sequence);
+    std::string report = "exit " + std::to_string(r.exitCode) + "\n" + r.err;
+    for (const std::string& name : ListDir(mnt)) {
+      report +=
+          name + (ReadBytes(mnt + "/" + name) == ReadBytes(roomy + "/" + name) ? " whole\n"
+                                                                               : " differs\n");
+    }
+    return report;
+  });
+  ASSERT_TRUE(outcome.completed) << outcome.report;
+  if (outcome.report.starts_with(kChildSkip)) GTEST_SKIP() << outcome.report;
+  // Some frames fit, then one did not.
+  const std::string& report = outcome.report;
+  ASSERT_TRUE(report.starts_with("exit 1\nzelvar-render: f0")) << report;
+  const std::size_t nameEnd = report.find(": No space left on device\n");
+  ASSERT_NE(nameEnd, std::string::npos) << report;
+  const std::string failed = report.substr(std::strlen("exit 1\nzelvar-render: "),
+                                           nameEnd - std::strlen("exit 1\nzelvar-render: "));
+  std::string expected = "exit 1\nzelvar-render: " + failed + ": No space left on device\n";
+  for (int k = 0; Frame(k) < failed; ++k) expected += Frame(k) + " whole\n";
+  EXPECT_EQ(report, expected);
+  EXPECT_NE(failed, Frame(0)) << "no frame fitted; make the tmpfs larger";
+}
+
+}  // namespace
+}  // namespace zelvar::testing
