@@ -7,13 +7,17 @@ if(ZELVAR_BUILD_GUI AND TARGET zelvar AND TARGET zelvar-render)
   # Counts the bells on the test's display: every run ends with one beep.
   add_executable(e2e_bell_counter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/bell_counter.cpp)
   target_link_libraries(e2e_bell_counter PRIVATE X11::X11)
+  # The view a zoom box gives, for the drag the test makes in the window.
+  add_executable(e2e_zoom_view ${CMAKE_CURRENT_SOURCE_DIR}/e2e/zoom_view.cpp)
+  target_link_libraries(e2e_zoom_view PRIVATE zelvar_core)
 
   add_test(NAME e2e_user_session
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/user_session.sh
       --zelvar $<TARGET_FILE:zelvar>
       --render $<TARGET_FILE:zelvar-render>
       --colors ${PROJECT_SOURCE_DIR}/data/COLOR.DAT
-      --bells $<TARGET_FILE:e2e_bell_counter>)
+      --bells $<TARGET_FILE:e2e_bell_counter>
+      --zoom-view $<TARGET_FILE:e2e_zoom_view>)
   set_tests_properties(e2e_user_session PROPERTIES
     LABELS e2e
     TIMEOUT 900)

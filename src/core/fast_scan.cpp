@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/column_pipeline.h"
+#include "core/view_step.h"
 
 namespace zelvar {
 namespace {
@@ -65,14 +66,14 @@ std::shared_ptr<ColumnPlan> MakePlan(int exponent, const ColumnKey& key, int px,
   plan->cr.resize(static_cast<std::size_t>(columns));
   double cr = key.cr;
   for (double& value : plan->cr) {
-    cr = cr + key.dx;
+    cr = NextPosition(cr, key.dx);
     value = cr;
   }
   plan->ci.resize(static_cast<std::size_t>(key.rows) + 1);
   double ci = key.ims;
   for (double& value : plan->ci) {
     value = ci;
-    ci = ci + key.dy;
+    ci = NextPosition(ci, key.dy);
   }
   return plan;
 }
@@ -141,7 +142,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     // The shared state ends the column as the plain scan leaves it.
     s.py = key.rows;
     s.ci = plan->ci[static_cast<std::size_t>(key.rows)];
-    s.cr = s.cr + s.dx;
+    s.cr = NextPosition(s.cr, s.dx);
     if (columnDone && !columnDone(s.px)) return;
   }
 }

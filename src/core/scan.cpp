@@ -3,14 +3,13 @@
 #include <optional>
 
 #include "core/kernels/escape.h"
+#include "core/view_step.h"
 
 namespace zelvar {
 
 int BeginScan(const RenderSettings& settings, ScanState& s) {
-  // The divisor is the number of pixels, so the last column and row lie one
-  // step short of realEnd and imagEnd.
-  s.dx = (settings.realEnd - settings.realStart) / settings.width;
-  s.dy = (settings.imagEnd - settings.imagStart) / settings.height;
+  s.dx = ColumnStep(settings);
+  s.dy = RowStep(settings);
   s.cr = settings.realStart;
   const int exponent = settings.exponent;
   return IsSupportedExponent(exponent) ? exponent : 0;
@@ -34,9 +33,9 @@ void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& 
         canvas.SetPixel(s.px, s.py, *color);
       }
       // Positions advance by repeated addition, never imagStart + py * dy.
-      s.ci = s.ci + s.dy;
+      s.ci = NextPosition(s.ci, s.dy);
     }
-    s.cr = s.cr + s.dx;
+    s.cr = NextPosition(s.cr, s.dx);
     if (columnDone && !columnDone(s.px)) return;
   }
 }

@@ -8,10 +8,12 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QTime>
+#include <QTimer>
 
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
 #include "ui/menu_access_keys.h"
+#include "ui/navigator.h"
 #include "ui/program_look.h"
 #include "ui/window_placement.h"
 
@@ -36,6 +38,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QAppli
   canvasWidget_ = new CanvasWidget(program_.canvas, client);
   canvasWidget_->move(0, 0);
   setCentralWidget(client);
+
+  // The mouse and the keys on the picture: zoom box, wheel, back and
+  // forward, repetition limit, the point under the pointer.
+  navigator_ = new Navigator(this, canvasWidget_, program_.settings, this);
+  connect(navigator_, &Navigator::runWanted, this, &MainWindow::requestRun);
 
   createActions();
   createMenus();
@@ -130,9 +137,11 @@ void MainWindow::CanvasChanged(int x, int y, int width, int height) {
 }
 
 bool MainWindow::ProcessEvents() {
-  if (ending_) return false;
+  // A requested run replaces the runs in progress: they stop here, as at
+  // the program's end, without a beep.
+  if (ending_ || runRequested_) return false;
   QCoreApplication::processEvents();
-  return !ending_;
+  return !ending_ && !runRequested_;
 }
 
 double MainWindow::TimeOfDay() {
@@ -149,6 +158,7 @@ void MainWindow::save() {
 
 void MainWindow::setCoordinates() {
   ShowCoordinateDialog(this, program_.settings);
+  navigator_->recordSettings();
 }
 
 void MainWindow::showVersion() {
@@ -157,6 +167,10 @@ void MainWindow::showVersion() {
 
 void MainWindow::run() {
   if (ending_) return;
+  // A requested run already follows the runs in progress.
+  if (runDepth_ > 0 && runRequested_) return;
+  runRequested_ = false;
+  navigator_->pictureStarts();
   // A run chosen during a run starts at once, nested inside it, on the same
   // program state; the outer run carries on from wherever the inner one
   // leaves the shared scan values.
@@ -169,6 +183,29 @@ void MainWindow::run() {
     // again.
     QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(result.status.message()));
   }
+  // A run requested meanwhile stopped every run in progress; it starts once
+  // the outermost one has returned.
+  if (runDepth_ == 0 && runRequested_) {
+    QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
+  }
+}
+
+void MainWindow::requestRun() {
+  if (ending_ || runRequested_) return;
+  runRequested_ = true;
+  if (runDepth_ == 0) {
+    QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
+  }
+}
+
+void MainWindow::startRequestedRun() {
+  if (!runRequested_ || runDepth_ > 0 || ending_) return;
+  // Not inside a dialog's own event loop: the run starts when it has closed.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kModalPollMs, this, &MainWindow::startRequestedRun);
+    return;
+  }
+  run();
 }
 
 void MainWindow::endProgram() {

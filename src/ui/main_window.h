@@ -16,6 +16,7 @@ class QMenu;
 namespace zelvar::ui {
 
 class CanvasWidget;
+class Navigator;
 
 class MainWindow : public QMainWindow, public RenderHost {
   Q_OBJECT
@@ -53,6 +54,12 @@ class MainWindow : public QMainWindow, public RenderHost {
   /// runs in progress unwind without painting or beeping).
   void endProgram();
 
+  /// A run of the current settings in place of whatever is painting: the
+  /// runs in progress stop at their next column without a beep, and the new
+  /// run starts once they have returned (at once, through the event loop,
+  /// when none is in progress).
+  void requestRun();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -62,6 +69,7 @@ class MainWindow : public QMainWindow, public RenderHost {
   void setCoordinates();
   void run();
   void showVersion();
+  void startRequestedRun();
 
  private:
   void createActions();
@@ -75,6 +83,12 @@ class MainWindow : public QMainWindow, public RenderHost {
   bool centred_ = false;
   /// Runs in progress, nested ones included.
   int runDepth_ = 0;
+
+  /// A run is requested: the runs in progress stop, and it starts after them.
+  bool runRequested_ = false;
+  /// How often a requested run looks again whether a dialog has closed.
+  static constexpr int kModalPollMs = 50;
+  Navigator* navigator_ = nullptr;
 
   CanvasWidget* canvasWidget_ = nullptr;
   QMenu* fileMenu_ = nullptr;

@@ -8,22 +8,27 @@
 # with zelvar-render for the same settings.
 #
 #   user_session.sh --zelvar PATH --render PATH --colors PATH/COLOR.DAT [--bells PATH]
+#                   [--zoom-view PATH]
 #
 # --bells names the helper that reports the X bell (tests/e2e/bell_counter.cpp);
 # with it, the test also checks the one beep that ends every run.
+# --zoom-view names the helper that prints the view of a zoom box
+# (tests/e2e/zoom_view.cpp); with it, the test also zooms with a mouse drag
+# and goes back with Backspace.
 #
 # Screenshots of every step, the caption log and the program's output go to
 # $ZELVAR_E2E_LOG (default: build/e2e-logs in the source tree).
 set -euo pipefail
 
-zelvar="" render="" colors="" bells=""
+zelvar="" render="" colors="" bells="" zoom_view=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --zelvar) zelvar=$2; shift 2 ;;
     --render) render=$2; shift 2 ;;
     --colors) colors=$2; shift 2 ;;
     --bells) bells=$2; shift 2 ;;
-    *) echo "usage: $0 --zelvar PATH --render PATH --colors COLOR.DAT [--bells PATH]" >&2; exit 2 ;;
+    --zoom-view) zoom_view=$2; shift 2 ;;
+    *) echo "usage: $0 --zelvar PATH --render PATH --colors COLOR.DAT [--bells PATH] [--zoom-view PATH]" >&2; exit 2 ;;
   esac
 done
 for f in "$zelvar" "$render" "$colors"; do
@@ -38,6 +43,10 @@ colors=$(realpath "$colors")
 if [ -n "$bells" ]; then
   [ -x "$bells" ] || { echo "not found: '$bells'" >&2; exit 2; }
   bells=$(realpath "$bells")
+fi
+if [ -n "$zoom_view" ]; then
+  [ -x "$zoom_view" ] || { echo "not found: '$zoom_view'" >&2; exit 2; }
+  zoom_view=$(realpath "$zoom_view")
 fi
 
 for tool in Xvfb openbox xdpyinfo xprop xwininfo xdotool import identify compare convert cmp; do
@@ -387,6 +396,53 @@ save_picture default.bmp
   fail "zelvar-render failed for the default picture"
 same_picture "$work/default.bmp" "$tmp/ref-default.bmp" 1024 768
 shown_picture "$work/default.bmp" 1024 768
+
+# The mouse: a left-button drag from (100, 100) to (420, 340) on the picture
+# draws a 320 x 240 box and zooms into it; the run starts by itself. The
+# picture is zelvar-render's for the box's view. Backspace goes back to the
+# default view and paints it again.
+if [ -n "$zoom_view" ]; then
+  # await_run NAME LINES: waits for a caption of 100 % logged after the first
+  # LINES lines of the caption log, and for the run's beep.
+  await_run() {
+    finished() { tail -n +"$(($2 + 1))" "$captions" | grep -q '"Zelvar 100% '; }
+    wait_until 180 "the caption to read 100 % ($1)" finished
+    if [ -n "$bells" ]; then
+      expected_bells=$((expected_bells + 1))
+      rang() { [ "$(bell_count)" -ge "$expected_bells" ]; }
+      wait_until 20 "the beep at the end of run '$1'" rang
+    fi
+    say "run '$1' done: caption '$(caption)'"
+    shot "run-$1"
+  }
+  geometry=$(xdotool getwindowgeometry --shell "$main")
+  top=$(($(sed -n 's/^HEIGHT=//p' <<<"$geometry") - 768))
+  focus "$main"
+  before=$(wc -l <"$captions")
+  xdotool mousemove --window "$main" 100 $((top + 100)) mousedown 1
+  for step in 1 2 3 4; do
+    sleep 0.05
+    xdotool mousemove --window "$main" $((100 + 80 * step)) $((top + 100 + 60 * step))
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  await_run zoom-box "$before"
+  save_picture zoomed.bmp
+  # shellcheck disable=SC2046 # the helper prints two options
+  "$render" -q --threads 2 $("$zoom_view" 100 100 320 240) --power 2 --max-repeat 511 \
+    --size 1024x768 --colors "$work/COLOR.DAT" -o "$tmp/ref-zoomed.bmp" ||
+    fail "zelvar-render failed for the zoomed view ($("$zoom_view" 100 100 320 240))"
+  same_picture "$work/zoomed.bmp" "$tmp/ref-zoomed.bmp" 1024 768
+  shown_picture "$work/zoomed.bmp" 1024 768
+
+  focus "$main"
+  before=$(wc -l <"$captions")
+  keys BackSpace
+  await_run back "$before"
+  save_picture back.bmp
+  same_picture "$work/back.bmp" "$work/default.bmp" 1024 768
+  say "mouse: a drag zoomed into its box exactly, Backspace went back"
+fi
 
 # Esc closes the save dialog without saving; the program goes on.
 focus "$main"

@@ -1,0 +1,311 @@
+#include "ui/navigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QWidget>
+#include <cmath>
+
+#include "core/number_text.h"
+#include "core/view_step.h"
+
+namespace zelvar::ui {
+namespace {
+
+// One notch of a wheel, in the eighths of a degree QWheelEvent reports.
+constexpr int kWheelNotch = 120;
+// The smallest zoom box, in pixels of width; anything narrower is a click.
+constexpr int kSmallestBox = 4;
+// How long the point tip stays up while Shift is held (it is hidden on the
+// release anyway).
+constexpr int kTipShowMs = 3600 * 1000;
+
+// The pixel under a pointer position (positions are in widget pixels, the
+// picture's pixels, and may lie between them).
+QPoint PixelAt(const QPointF& position) {
+  return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+}
+
+HistoryView CurrentView(const RenderSettings& settings) {
+  return {ViewOf(settings), settings.maxRepeat};
+}
+
+}  // namespace
+
+int DeeperLimit(int limit) {
+  int next = kLowestLimit;
+  while (next <= limit && next < kHighestLimit) next = next * 2 + 1;
+  return next > limit ? next : limit;
+}
+
+int ShallowerLimit(int limit) {
+  if (limit <= kLowestLimit) return limit;
+  int next = kHighestLimit;
+  while (next >= limit && next > kLowestLimit) next /= 2;
+  return next;
+}
+
+QString PointTipText(double real, double imag, int limit) {
+  return QStringLiteral("Real: %1\nImaginary: %2\nRepetitions: %3")
+      .arg(QString::fromStdString(NumberText(real)), QString::fromStdString(NumberText(imag)),
+           QString::fromStdString(NumberText(limit)));
+}
+
+Navigator::Navigator(QWidget* window, QWidget* picture, RenderSettings& settings, QObject* parent)
+    : QObject(parent),
+      window_(window),
+      picture_(picture),
+      settings_(settings),
+      shown_(settings),
+      history_(CurrentView(settings)) {
+  band_ = new QRubberBand(QRubberBand::Rectangle, picture_);
+  band_->setObjectName("zoomBox");
+  band_->hide();
+  wheelTimer_ = new QTimer(this);
+  wheelTimer_->setSingleShot(true);
+  wheelTimer_->setInterval(kWheelSettleMs);
+  connect(wheelTimer_, &QTimer::timeout, this, &Navigator::wheelSettled);
+  // Mouse moves without a button pressed, for the point tip while Shift is
+  // held.
+  picture_->setMouseTracking(true);
+  picture_->installEventFilter(this);
+  window_->installEventFilter(this);
+}
+
+void Navigator::pictureStarts() {
+  shown_ = settings_;
+  history_.Record(CurrentView(settings_));
+}
+
+void Navigator::recordSettings() {
+  history_.Record(CurrentView(settings_));
+}
+
+bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == picture_ && pictureEvent(event)) return true;
+  if (watched == window_ && windowKeyEvent(event)) return true;
+  return QObject::eventFilter(watched, event);
+}
+
+bool Navigator::pictureEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || dragging_) return false;
+      startBox(PixelAt(mouse->position()));
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint at = PixelAt(mouse->position());
+      pointer_ = at;
+      pointerInside_ = true;
+      if (dragging_) moveBox(at);
+      if (mouse->modifiers() & Qt::ShiftModifier) {
+        showPointTip(at);
+      } else {
+        hidePointTip();
+      }
+      return dragging_;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton || !dragging_) return false;
+      finishBox(PixelAt(mouse->position()));
+      return true;
+    }
+    case QEvent::Wheel: {
+      auto* wheel = static_cast<QWheelEvent*>(event);
+      wheelDelta_ += wheel->angleDelta().y();
+      const int steps = wheelDelta_ / kWheelNotch;
+      wheelDelta_ -= steps * kWheelNotch;
+      if (steps != 0) wheelSteps(PixelAt(wheel->position()), steps);
+      return true;
+    }
+    case QEvent::Enter:
+      pointer_ = PixelAt(static_cast<QEnterEvent*>(event)->position());
+      pointerInside_ = true;
+      return false;
+    case QEvent::Leave:
+      pointerInside_ = false;
+      hidePointTip();
+      return false;
+    default: return false;
+  }
+}
+
+bool Navigator::windowKeyEvent(QEvent* event) {
+  if (event->type() == QEvent::KeyRelease) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Shift) hidePointTip();
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  // Keypad arrows carry KeypadModifier; it does not make them other keys.
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  switch (key->key()) {
+    case Qt::Key_Escape:
+      if (!dragging_) return false;
+      cancelBox();
+      return true;
+    case Qt::Key_Shift:
+      if (pointerInside_) showPointTip(pointer_);
+      return false;
+    case Qt::Key_Backspace:
+      if (mods != Qt::NoModifier) return false;
+      goBack();
+      return true;
+    case Qt::Key_Left:
+      if (mods != Qt::AltModifier) return false;
+      goBack();
+      return true;
+    case Qt::Key_Right:
+      if (mods != Qt::AltModifier) return false;
+      goForward();
+      return true;
+    case Qt::Key_Up:
+      if (mods != Qt::ControlModifier) return false;
+      changeLimit(DeeperLimit(settings_.maxRepeat));
+      return true;
+    case Qt::Key_Down:
+      if (mods != Qt::ControlModifier) return false;
+      changeLimit(ShallowerLimit(settings_.maxRepeat));
+      return true;
+    default: return false;
+  }
+}
+
+QRect Navigator::boxFor(const QPoint& to) const {
+  // Anchored at the press, as wide as the pointer is away horizontally, as
+  // high as the picture's proportions make that width, and reaching towards
+  // the pointer in both directions.
+  const int width = std::abs(to.x() - anchor_.x());
+  const int height =
+      static_cast<int>(std::lround(static_cast<double>(width) * shown_.height / shown_.width));
+  const int left = to.x() >= anchor_.x() ? anchor_.x() : anchor_.x() - width;
+  const int top = to.y() >= anchor_.y() ? anchor_.y() : anchor_.y() - height;
+  return {left, top, width, height};
+}
+
+void Navigator::startBox(const QPoint& at) {
+  dragging_ = true;
+  anchor_ = at;
+  band_->setGeometry(QRect(at, QSize(0, 0)));
+}
+
+void Navigator::moveBox(const QPoint& to) {
+  const QRect box = boxFor(to);
+  band_->setGeometry(box);
+  band_->setVisible(box.width() >= kSmallestBox);
+}
+
+void Navigator::finishBox(const QPoint& at) {
+  const QRect box = boxFor(at);
+  cancelBox();
+  if (box.width() < kSmallestBox) return;
+  // The box is drawn on the picture on screen, so it is read in that
+  // picture's view, whatever a wheel step still waiting has planned.
+  wheelTimer_->stop();
+  wheelPending_ = false;
+  goTo(BoxView(shown_, box.left(), box.top(), box.width(), box.height()));
+}
+
+void Navigator::cancelBox() {
+  dragging_ = false;
+  band_->hide();
+}
+
+void Navigator::wheelSteps(const QPoint& at, int steps) {
+  // Successive steps before the run build on each other, all around the
+  // same point of the picture on screen.
+  RenderSettings base = shown_;
+  if (wheelPending_) SetView(base, wheelView_);
+  const double factor = steps > 0 ? 0.5 : 2.0;
+  for (int k = 0; k < std::abs(steps); ++k) {
+    const PlaneView next = ScaledView(base, at.x(), at.y(), factor);
+    if (!UsableView(next, base.width, base.height)) break;
+    SetView(base, next);
+  }
+  if (SameView(ViewOf(base), ViewOf(shown_)) && !wheelPending_) return;
+  wheelView_ = ViewOf(base);
+  wheelPending_ = true;
+  wheelTimer_->start();
+}
+
+void Navigator::wheelSettled() {
+  if (!wheelPending_) return;
+  // Not while a dialog is open: its settings are being edited.
+  if (QApplication::activeModalWidget() != nullptr) {
+    wheelTimer_->start();
+    return;
+  }
+  wheelPending_ = false;
+  goTo(wheelView_);
+}
+
+void Navigator::takePendingWheel() {
+  if (!wheelPending_) return;
+  wheelTimer_->stop();
+  wheelPending_ = false;
+  SetView(settings_, wheelView_);
+  history_.Record(CurrentView(settings_));
+}
+
+void Navigator::goBack() {
+  takePendingWheel();
+  HistoryView view;
+  if (history_.Back(view)) restore(view);
+}
+
+void Navigator::goForward() {
+  takePendingWheel();
+  HistoryView view;
+  if (history_.Forward(view)) restore(view);
+}
+
+void Navigator::changeLimit(int limit) {
+  takePendingWheel();
+  if (limit == settings_.maxRepeat) return;
+  settings_.maxRepeat = limit;
+  history_.Record(CurrentView(settings_));
+  emit runWanted();
+}
+
+void Navigator::goTo(const PlaneView& view) {
+  if (!UsableView(view, settings_.width, settings_.height)) return;
+  SetView(settings_, view);
+  history_.Record(CurrentView(settings_));
+  emit runWanted();
+}
+
+void Navigator::restore(const HistoryView& view) {
+  SetView(settings_, view.plane);
+  settings_.maxRepeat = view.maxRepeat;
+  emit runWanted();
+}
+
+void Navigator::showPointTip(const QPoint& at) {
+  if (!picture_->rect().contains(at)) {
+    hidePointTip();
+    return;
+  }
+  // The point the scan painted at this pixel of the picture on screen.
+  const double real = PositionAt(shown_.realStart, ColumnStep(shown_), at.x());
+  const double imag = PositionAt(shown_.imagStart, RowStep(shown_), at.y());
+  QToolTip::showText(picture_->mapToGlobal(at), PointTipText(real, imag, settings_.maxRepeat),
+                     picture_, QRect(), kTipShowMs);
+  tipShown_ = true;
+}
+
+void Navigator::hidePointTip() {
+  if (!tipShown_) return;
+  tipShown_ = false;
+  QToolTip::hideText();
+}
+
+}  // namespace zelvar::ui

@@ -1,0 +1,120 @@
+// Navigator: exploring with the mouse and the keyboard on the main window's
+// picture. A left-button drag draws a zoom box in the picture's proportions
+// that becomes the new view on release; the wheel halves or doubles the view
+// around the point under the pointer; Backspace or Alt+Left and Alt+Right go
+// back and forward through the views; Ctrl+Up and Ctrl+Down double and halve
+// the repetition limit; Shift shows the point under the pointer. Each change
+// is written into the settings and asks the window for a new run.
+//
+// Every view is derived from the picture on screen (the settings its run
+// started with) in the scan's own arithmetic (core/view_step.h), so the box
+// and the point under the pointer are exactly what the scan painted there.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include "core/settings.h"
+#include "ui/view_history.h"
+
+class QRubberBand;
+class QTimer;
+class QWidget;
+
+namespace zelvar::ui {
+
+/// The repetition limits Ctrl+Up and Ctrl+Down step through: 2^k - 1 from
+/// 255 to 1,048,575.
+inline constexpr int kLowestLimit = 255;
+inline constexpr int kHighestLimit = 1048575;
+
+/// The next limit up: the smallest 2^k - 1 above `limit`, at most
+/// kHighestLimit; `limit` itself when there is none.
+int DeeperLimit(int limit);
+/// The next limit down: the largest 2^k - 1 below `limit`, at least
+/// kLowestLimit; `limit` itself when there is none.
+int ShallowerLimit(int limit);
+
+/// The tooltip text for the point (real, imag) and the limit, the numbers as
+/// NumberText writes them.
+QString PointTipText(double real, double imag, int limit);
+
+class Navigator : public QObject {
+  Q_OBJECT
+
+ public:
+  /// Quiet time after the last wheel step before its run starts.
+  static constexpr int kWheelSettleMs = 150;
+
+  /// Navigates `settings` on `picture` (the canvas widget), with the keys of
+  /// `window`. The settings must outlive the navigator.
+  Navigator(QWidget* window, QWidget* picture, RenderSettings& settings, QObject* parent = nullptr);
+
+  /// A run is starting with the current settings: they describe the picture
+  /// on screen from now on, and their view is recorded.
+  void pictureStarts();
+  /// The settings may have been changed elsewhere ("Set"): their view is
+  /// recorded if it differs from the current one.
+  void recordSettings();
+
+  const ViewHistory& history() const { return history_; }
+
+ signals:
+  /// The settings hold a new view or limit: a run of it should start, the
+  /// run in progress (if any) stopping at its next column.
+  void runWanted();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool pictureEvent(QEvent* event);
+  bool windowKeyEvent(QEvent* event);
+
+  // The zoom box.
+  void startBox(const QPoint& at);
+  void moveBox(const QPoint& to);
+  void finishBox(const QPoint& at);
+  void cancelBox();
+  QRect boxFor(const QPoint& to) const;
+
+  void wheelSteps(const QPoint& at, int steps);
+  void wheelSettled();
+  /// Writes a pending wheel view into the settings and the history, without
+  /// a run.
+  void takePendingWheel();
+
+  void goBack();
+  void goForward();
+  void changeLimit(int limit);
+  /// Writes `view` into the settings, records it and asks for a run.
+  void goTo(const PlaneView& view);
+  void restore(const HistoryView& view);
+
+  void showPointTip(const QPoint& at);
+  void hidePointTip();
+
+  QWidget* window_;
+  QWidget* picture_;
+  RenderSettings& settings_;
+  /// The settings the picture on screen was (is being) painted with.
+  RenderSettings shown_;
+  ViewHistory history_;
+
+  QRubberBand* band_ = nullptr;
+  bool dragging_ = false;
+  QPoint anchor_;
+
+  QTimer* wheelTimer_ = nullptr;
+  bool wheelPending_ = false;
+  PlaneView wheelView_;
+  int wheelDelta_ = 0;  ///< wheel rotation not yet a whole step (1/8 degrees)
+
+  /// Where the pointer last moved over the picture, and whether it is
+  /// still there.
+  QPoint pointer_;
+  bool pointerInside_ = false;
+  bool tipShown_ = false;
+};
+
+}  // namespace zelvar::ui
