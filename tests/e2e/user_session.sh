@@ -405,7 +405,8 @@ if [ -n "$zoom_view" ]; then
   # await_run NAME LINES: waits for a caption of 100 % logged after the first
   # LINES lines of the caption log, and for the run's beep.
   await_run() {
-    finished() { tail -n +"$(($2 + 1))" "$captions" | grep -q '"Zelvar 100% '; }
+    local lines=$2
+    finished() { tail -n +"$((lines + 1))" "$captions" | grep -q '"Zelvar 100% '; }
     wait_until 180 "the caption to read 100 % ($1)" finished
     if [ -n "$bells" ]; then
       expected_bells=$((expected_bells + 1))
