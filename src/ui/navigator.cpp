@@ -50,7 +50,7 @@ int ShallowerLimit(int limit) {
 }
 
 QString PointTipText(double real, double imag, int limit) {
-  return QStringLiteral("Real: %1\nImaginary: %2\nRepetitions: %3")
+  return QStringLiteral("Real part: %1\nImaginary part: %2\nRepetition limit: %3")
       .arg(QString::fromStdString(NumberText(real)), QString::fromStdString(NumberText(imag)),
            QString::fromStdString(NumberText(limit)));
 }

@@ -365,7 +365,8 @@ class NavigationTest : public QObject {
     QVERIFY(!QToolTip::isVisible());
     QTest::keyPress(&window, Qt::Key_Shift);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QString("Real: -1.255\nImaginary:  .0237\nRepetitions:  511"));
+    QCOMPARE(QToolTip::text(),
+             QString("Real part: -1.255\nImaginary part:  .0237\nRepetition limit:  511"));
 
     MoveTo(window, QPoint(512, 384), Qt::ShiftModifier);
     const RenderSettings& s = window.program().settings;
