@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/kernels/escape.h"
 #include "core/view_step.h"
 #include "support/modal.h"
 #include "support/observed_window.h"
@@ -281,6 +282,21 @@ class NavigationTest : public QObject {
     QTRY_COMPARE(window.beeps, 3);
     QCOMPARE(s.maxRepeat, 2047);
     QVERIFY(ShowsReferencePicture(window));
+    // Counts above 511 take grey (k / 2) mod 256 in B/W: the 511 mapping,
+    // repeated every 512 counts. Every such pixel of the picture is checked.
+    int deep = 0;
+    double real = s.realStart;
+    for (int x = 0; x < s.width; ++x, real = zelvar::NextPosition(real, zelvar::ColumnStep(s))) {
+      double imag = s.imagStart;
+      for (int y = 0; y < s.height; ++y, imag = zelvar::NextPosition(imag, zelvar::RowStep(s))) {
+        const int count = zelvar::EscapeCount(2, real, imag, 2047);
+        if (count <= 511) continue;
+        ++deep;
+        const int grey = (count / 2) % 256;
+        QCOMPARE(window.program().canvas.Pixel(x, y), zelvar::PackColor(grey, grey, grey));
+      }
+    }
+    QVERIFY2(deep > 100, qPrintable(QString::number(deep)));
 
     bool sixteenShown = false;
     zelvar::test::WhenModalShown([&](QWidget* modal) {
