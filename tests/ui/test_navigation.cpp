@@ -5,7 +5,9 @@
 // pixel against the plain reference scan.
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolTip>
@@ -15,7 +17,9 @@
 #include <cstdint>
 
 #include "core/kernels/escape.h"
+#include "core/number_text.h"
 #include "core/view_step.h"
+#include "support/dialog_driver.h"
 #include "support/modal.h"
 #include "support/observed_window.h"
 #include "support/scan_positions.h"
@@ -25,9 +29,11 @@
 using zelvar::Canvas;
 using zelvar::PlaneView;
 using zelvar::RenderSettings;
+using zelvar::test::DriveDialog;
 using zelvar::test::FirstDifference;
 using zelvar::test::ObservedWindow;
 using zelvar::test::ReferencePicture;
+using zelvar::test::TypeInto;
 using zelvar::ui::HistoryView;
 using zelvar::ui::ViewHistory;
 
@@ -35,6 +41,10 @@ namespace {
 
 std::uint64_t Bits(double v) {
   return std::bit_cast<std::uint64_t>(v);
+}
+
+QString Text(double value) {
+  return QString::fromStdString(zelvar::NumberText(value));
 }
 
 QWidget* Picture(QWidget& window) {
@@ -156,6 +166,46 @@ class NavigationTest : public QObject {
     RenderSettings others = s;
     zelvar::SetView(others, zelvar::ViewOf(before));
     QVERIFY(others == before);
+    QVERIFY(ShowsReferencePicture(window));
+
+    // The coordinate dialog shows the new view as it writes numbers.
+    QStringList shown;
+    DriveDialog("frmzahyou", [&](QDialog* dialog) {
+      for (const char* name : {"txtRes", "txtRee", "txtIms", "txtIme"}) {
+        shown << dialog->findChild<QLineEdit*>(name)->text();
+      }
+      dialog->reject();
+    });
+    window.action("option")->trigger();
+    QCOMPARE(shown,
+             QStringList({Text(s.realStart), Text(s.realEnd), Text(s.imagStart), Text(s.imagEnd)}));
+  }
+
+  // "Set" in the coordinate dialog is a view change that back and forward
+  // know, run or not.
+  void setIsAViewChange() {
+    ObservedWindow window;
+    StartWithAPicture(window, 640, 480);
+    const RenderSettings start = window.program().settings;
+    DriveDialog("frmzahyou", [&](QDialog* dialog) {
+      TypeInto(dialog->findChild<QLineEdit*>("txtRes"), "-2");
+      TypeInto(dialog->findChild<QLineEdit*>("txtRee"), "1");
+      TypeInto(dialog->findChild<QLineEdit*>("txtIms"), "-1.25");
+      TypeInto(dialog->findChild<QLineEdit*>("txtIme"), "1.25");
+      QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    });
+    window.action("option")->trigger();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const RenderSettings set = window.program().settings;
+    QCOMPARE(set.realStart, -2.0);
+
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    QTRY_COMPARE(window.beeps, 2);
+    QVERIFY(window.program().settings == start);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    QTRY_COMPARE(window.beeps, 3);
+    QVERIFY(window.program().settings == set);
     QVERIFY(ShowsReferencePicture(window));
   }
 
@@ -369,6 +419,42 @@ class NavigationTest : public QObject {
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 6 + 640);
     QVERIFY(!SameView(s, before));
+    QVERIFY(ShowsReferencePicture(window));
+  }
+
+  // A drag pressed during a run leaves the run painting until it is
+  // released: the columns in between are all done, then the run stops.
+  void dragDuringARunWaitsForTheRelease() {
+    ObservedWindow window;
+    window.setScanOptions({false, 1});
+    RenderSettings& s = window.program().settings;
+    s.width = 640;
+    s.height = 480;
+    s.mono = true;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* picture = Picture(window);
+    window.onProgress = [&](int caption) {
+      if (caption == 5) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+              QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+              QTest::mouseMove(picture, QPoint(360, 300));
+            },
+            Qt::QueuedConnection);
+      } else if (caption == 20) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] { QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, QPoint(360, 300)); },
+            Qt::QueuedConnection);
+      }
+    };
+
+    window.action("start")->trigger();
+
+    QTRY_COMPARE(window.beeps, 1);
+    QCOMPARE(window.captions.size(), 21 + 640);
     QVERIFY(ShowsReferencePicture(window));
   }
 
