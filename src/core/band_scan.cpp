@@ -9,6 +9,7 @@
 #include "core/column_pipeline.h"
 #include "core/kernels/escape.h"
 #include "core/scan.h"
+#include "core/view_step.h"
 
 namespace zelvar {
 namespace {
@@ -50,7 +51,7 @@ BandScanner::BandScanner(const RenderSettings& settings, const ColorTable& table
   double cr = start.cr;
   for (double& value : columnReal_) {
     value = cr;
-    cr = cr + start.dx;
+    cr = NextPosition(cr, start.dx);
   }
   reachedRow_ = 0;
   reachedImag_ = settings_.imagStart;
@@ -63,7 +64,8 @@ double BandScanner::RowPosition(int row) {
     reachedRow_ = 0;
     reachedImag_ = settings_.imagStart;
   }
-  for (; reachedRow_ < row; ++reachedRow_) reachedImag_ = reachedImag_ + rowStep_;
+  reachedImag_ = PositionAt(reachedImag_, rowStep_, row - reachedRow_);
+  reachedRow_ = row;
   return reachedImag_;
 }
 
@@ -76,7 +78,7 @@ void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
   // next band starts from).
   std::vector<double> ci(static_cast<std::size_t>(rows) + 1);
   ci[0] = RowPosition(firstRow);
-  for (std::size_t y = 1; y < ci.size(); ++y) ci[y] = ci[y - 1] + rowStep_;
+  for (std::size_t y = 1; y < ci.size(); ++y) ci[y] = NextPosition(ci[y - 1], rowStep_);
   reachedRow_ = firstRow + rows;
   reachedImag_ = ci.back();
 
