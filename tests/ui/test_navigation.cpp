@@ -32,6 +32,7 @@ using zelvar::RenderSettings;
 using zelvar::test::DriveDialog;
 using zelvar::test::FirstDifference;
 using zelvar::test::ObservedWindow;
+using zelvar::test::PictureDifference;
 using zelvar::test::ReferencePicture;
 using zelvar::test::TypeInto;
 using zelvar::ui::HistoryView;
@@ -93,12 +94,14 @@ void StartWithAPicture(ObservedWindow& window, int width, int height, bool fast 
   QCOMPARE(window.beeps, 1);
 }
 
-// The picture on the canvas is the plain scan's of the current settings.
-bool ShowsReferencePicture(ObservedWindow& window) {
-  RenderSettings settings = window.program().settings;
-  const Canvas expected = ReferencePicture(settings);
-  return FirstDifference(window.program().canvas, expected) == -1 &&
-         FirstDifference(window.screenImage(), expected) == -1;
+// Where the picture on the canvas, or on screen, differs from the plain
+// scan's of the current settings; empty when both are that picture.
+QString ReferenceDifference(ObservedWindow& window) {
+  const Canvas expected = ReferencePicture(window.program().settings);
+  const QString canvas = PictureDifference(expected, window.program().canvas);
+  if (!canvas.isEmpty()) return "canvas: " + canvas;
+  const long long screen = FirstDifference(window.screenImage(), expected);
+  return screen == -1 ? QString() : QString("screen: first difference at %1").arg(screen);
 }
 
 bool SameView(const RenderSettings& a, const RenderSettings& b) {
@@ -166,7 +169,7 @@ class NavigationTest : public QObject {
     RenderSettings others = s;
     zelvar::SetView(others, zelvar::ViewOf(before));
     QVERIFY(others == before);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
 
     // The coordinate dialog shows the new view as it writes numbers.
     QStringList shown;
@@ -206,7 +209,7 @@ class NavigationTest : public QObject {
     QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
     QTRY_COMPARE(window.beeps, 3);
     QVERIFY(window.program().settings == set);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
   }
 
   // A drag of 3 pixels is a click, and Esc during a drag cancels it: no run,
@@ -251,7 +254,7 @@ class NavigationTest : public QObject {
     QVERIFY(std::fabs(out.realEnd - before.realEnd) <= std::fabs(dx));
     QVERIFY(std::fabs(out.imagStart - before.imagStart) <= std::fabs(dy));
     QVERIFY(std::fabs(out.imagEnd - before.imagEnd) <= std::fabs(dy));
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
   }
 
   // Quick notches build on each other and give one run once the wheel is
@@ -270,7 +273,7 @@ class NavigationTest : public QObject {
 
     QCOMPARE(window.beeps, 2);
     QVERIFY(SameView(window.program().settings, expected));
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
   }
 
   // Back after two zooms restores the first zoom bit for bit and its
@@ -291,12 +294,12 @@ class NavigationTest : public QObject {
     QTest::keyClick(&window, Qt::Key_Backspace);
     QTRY_COMPARE(window.beeps, 4);
     QVERIFY(s == first);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
 
     QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
     QTRY_COMPARE(window.beeps, 5);
     QVERIFY(s == second);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
 
     QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
     QTRY_COMPARE(window.beeps, 6);
@@ -331,7 +334,7 @@ class NavigationTest : public QObject {
     QTest::keyClick(&window, Qt::Key_Up, Qt::ControlModifier);
     QTRY_COMPARE(window.beeps, 3);
     QCOMPARE(s.maxRepeat, 2047);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
     // Counts above 511 take grey (k / 2) mod 256 in B/W: the 511 mapping,
     // repeated every 512 counts. Every such pixel of the picture is checked.
     int deep = 0;
@@ -419,7 +422,7 @@ class NavigationTest : public QObject {
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 6 + 640);
     QVERIFY(!SameView(s, before));
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
   }
 
   // A drag pressed during a run leaves the run painting until it is
@@ -455,7 +458,7 @@ class NavigationTest : public QObject {
 
     QTRY_COMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 21 + 640);
-    QVERIFY(ShowsReferencePicture(window));
+    QCOMPARE(ReferenceDifference(window), QString());
   }
 
   // Shift over the picture shows C under the pointer as NumberText writes
