@@ -224,17 +224,25 @@ Status PngWriter::Finish() {
 
 Status SavePng(const Canvas& canvas, const std::string& path, std::string_view viewText) {
   try {
-    std::vector<std::uint8_t> encoded;
-    PngWriter writer([&encoded](const std::uint8_t* data, std::size_t size) {
-      encoded.insert(encoded.end(), data, data + size);
-      return Status::Ok();
+    // The encoded bytes go straight into the new file; nothing of the
+    // picture is copied on the way.
+    ReplacementFile out;
+    if (Status s = out.Open(path); !s.ok()) return s;
+    bool fileFailed = false;
+    PngWriter writer([&out, &fileFailed](const std::uint8_t* data, std::size_t size) {
+      Status written = out.Write(data, size);
+      fileFailed = !written.ok();
+      return written;
     });
     Status s = writer.Begin(canvas.width(), canvas.height(), viewText);
     if (s.ok()) s = writer.WriteRows(canvas.data(), canvas.stride(), canvas.height());
     if (s.ok()) s = writer.Finish();
-    if (!s.ok()) return Status::Error(path + ": " + s.message());
-    const ByteRange piece{encoded.data(), encoded.size()};
-    return ReplaceFile(path, std::span<const ByteRange>(&piece, 1));
+    if (!s.ok()) {
+      out.Abort();
+      // The file's own failures name it already; the encoder's do not.
+      return fileFailed ? s : Status::Error(FileErrorText(path, s.message()));
+    }
+    return out.Commit();
   } catch (const std::bad_alloc&) {
     return Status::Error(FileErrorText(path, ENOMEM));
   }
