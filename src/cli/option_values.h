@@ -20,7 +20,7 @@ using ValueError = std::optional<std::string>;
 /// The largest width and height of a picture (a PNG's; a BMP's are smaller).
 inline constexpr int kMaxPictureSide = kMaxPngSide;
 /// The largest repetition limit.
-inline constexpr int kMaxMaxRepeat = 1000000;
+inline constexpr int kMaxMaxRepeat = 1048575;
 /// The most worker threads.
 inline constexpr int kMaxThreads = 1024;
 

@@ -56,7 +56,7 @@ const OptionSpec kOptions[] = {
        return ReadExponent(v, &o.settings.exponent);
      }},
     {'\0', "--max-repeat", nullptr, "N",
-     "maximum repetition count, 1 to 1000000 (default 511); 511\n"
+     "maximum repetition count, 1 to 1048575 (default 511); 511\n"
      "and 255 colour as the window does, any other limit gives\n"
      "count k the colour of field (k / 2) mod 256",
      [](std::string_view v, RenderOptions& o) {

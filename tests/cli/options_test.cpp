@@ -36,15 +36,15 @@ TEST(ParseCommandLine, UsageErrorsNameTheOption) {
       {{"--power", "-o", "x.bmp"}, "--power: must be 2, 3, 4 or 6, got '-o'"},
       {{"--frobnicate"}, "unknown option or extra argument: '--frobnicate'"},
       {{"--max-repeat", "0", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1000000, got '0'"},
-      {{"--max-repeat", "1000001", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1000000, got '1000001'"},
+       "--max-repeat: must be a whole number from 1 to 1048575, got '0'"},
+      {{"--max-repeat", "1048576", "-o", "x.bmp"},
+       "--max-repeat: must be a whole number from 1 to 1048575, got '1048576'"},
       {{"--max-repeat", "-511", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1000000, got '-511'"},
+       "--max-repeat: must be a whole number from 1 to 1048575, got '-511'"},
       {{"--max-repeat", "1e3", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1000000, got '1e3'"},
+       "--max-repeat: must be a whole number from 1 to 1048575, got '1e3'"},
       {{"--max-repeat", "99999999999999999999", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1000000, got '99999999999999999999'"},
+       "--max-repeat: must be a whole number from 1 to 1048575, got '99999999999999999999'"},
       {{"--size", "0x10", "-o", "x.bmp"},
        "--size: expected WxH, each a whole number from 1 to 1000000, got '0x10'"},
       {{"--size", "32769x1", "-o", "x.bmp"},
@@ -178,8 +178,8 @@ TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
     ASSERT_EQ(r.action, Action::kRender) << power;
     EXPECT_EQ(r.options.settings.exponent, std::stoi(power));
   }
-  // Any repetition limit from 1 to 1,000,000.
-  for (const int limit : {1, 2, 255, 256, 511, 512, 4096, 100000, 1000000}) {
+  // Any repetition limit from 1 to 1,048,575, the window's deepest.
+  for (const int limit : {1, 2, 255, 256, 511, 512, 4096, 100000, 1000000, 1048575}) {
     const ParseResult r = ParseCommandLine({"--max-repeat", std::to_string(limit), "-o", "x.bmp"});
     ASSERT_EQ(r.action, Action::kRender) << limit;
     EXPECT_EQ(r.options.settings.maxRepeat, limit);
