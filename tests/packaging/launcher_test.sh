@@ -38,7 +38,7 @@ run() {
   shift
   rm -f "$RECORD" "$NOTIFIED"
   echo "== $what"
-  (cd / && env -i PATH="$scratch/tools:/usr/bin:/bin" RECORD="$RECORD" NOTIFIED="$NOTIFIED" \
+  (cd / && env -i PATH="$scratch/tools:${syspath:-/usr/bin:/bin}" RECORD="$RECORD" NOTIFIED="$NOTIFIED" \
     TMPDIR="$TMPDIR" "$@" "$prefix/bin/zelvar-desktop" 2>"$scratch/stderr")
   status=$?
   record=$(cat "$RECORD" 2>/dev/null)
@@ -83,6 +83,13 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 rm "$prefix/bin/zelvar"
+# The system's own commands without any installed zelvar (the package may be
+# installed on this machine), so that the launcher finds none on PATH either.
+mkdir -p "$scratch/sysbin"
+for f in /usr/bin/* /bin/*; do
+  [ "${f##*/}" = zelvar ] || ln -sf "$f" "$scratch/sysbin/${f##*/}"
+done
+syspath=$scratch/sysbin
 run "program missing" HOME="$scratch/home"
 expect "exit 1" [ "$status" = 1 ]
 expect "notification" grep -q "Zelvar cannot start the program zelvar is not installed" "$NOTIFIED"
