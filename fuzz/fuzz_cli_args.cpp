@@ -5,8 +5,8 @@
 // or 2, and fits the action (help/version 0, usage error 2, a failure to
 // read the command line at all 1); every printed text is non-empty and ends
 // with a newline; a usage error names the program; a render request has an
-// output file, a size from 1 to 32768 each way, an exponent of 2, 3, 4 or 6,
-// a repetition count from 1 to 1,000,000, background components 0 to 255 and
+// output file, a size from 1 to kMaxPictureSide each way, an exponent of 2,
+// 3, 4 or 6, a repetition count from 1 to kMaxMaxRepeat, background components 0 to 255 and
 // finite coordinates.
 #include <cmath>
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_values.h"
 #include "cli/options.h"
 #include "core/kernels/escape.h"
 
@@ -67,13 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const zelvar::cli::RenderOptions& o = r.options;
       const zelvar::RenderSettings& s = o.settings;
       if (o.outputFile.empty() && o.saveViewFile.empty()) Fail("render without an output", "");
-      if (!InRange(s.width, 1, 32768) || !InRange(s.height, 1, 32768)) {
+      if (!InRange(s.width, 1, zelvar::cli::kMaxPictureSide) ||
+          !InRange(s.height, 1, zelvar::cli::kMaxPictureSide)) {
         Fail("size", std::to_string(s.width) + "x" + std::to_string(s.height));
       }
       if (!zelvar::IsSupportedExponent(s.exponent)) {
         Fail("power", std::to_string(s.exponent));
       }
-      if (s.maxRepeat < 1 || s.maxRepeat > 1000000) {
+      if (s.maxRepeat < 1 || s.maxRepeat > zelvar::cli::kMaxMaxRepeat) {
         Fail("max repeat", std::to_string(s.maxRepeat));
       }
       for (double c : {s.backgroundRed, s.backgroundGreen, s.backgroundBlue}) {

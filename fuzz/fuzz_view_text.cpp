@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/option_values.h"
 #include "cli/view_text.h"
 #include "core/kernels/escape.h"
 
@@ -42,9 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const zelvar::RenderSettings& r = view.settings;
-  if (r.width < 1 || r.width > 32768 || r.height < 1 || r.height > 32768) Fail("size", "");
+  if (r.width < 1 || r.width > zelvar::cli::kMaxPictureSide || r.height < 1 ||
+      r.height > zelvar::cli::kMaxPictureSide) {
+    Fail("size", std::to_string(r.width) + "x" + std::to_string(r.height));
+  }
   if (!zelvar::IsSupportedExponent(r.exponent)) Fail("exponent", std::to_string(r.exponent));
-  if (r.maxRepeat < 1 || r.maxRepeat > 1000000) Fail("limit", std::to_string(r.maxRepeat));
+  if (r.maxRepeat < 1 || r.maxRepeat > zelvar::cli::kMaxMaxRepeat) {
+    Fail("limit", std::to_string(r.maxRepeat));
+  }
   for (double c : {r.backgroundRed, r.backgroundGreen, r.backgroundBlue}) {
     if (!(c >= 0 && c <= 255) || c != std::floor(c)) Fail("background", std::to_string(c));
   }

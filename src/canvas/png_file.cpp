@@ -259,7 +259,27 @@ struct ReadSource {
   std::size_t position = 0;
   int fd = -1;
   int readErrno = 0;
+  /// Bytes handed to libpng so far, and where in that stream the next chunk
+  /// header starts (libpng reads each header, length and type, in one read).
+  std::uint64_t handed = 0;
+  std::uint64_t nextChunkAt = 0;
 };
+
+// Refuses a chunk before the image data that is larger than any view text
+// can be, before libpng sees its length: libpng would otherwise allocate
+// whatever a damaged or hostile file's length field claims.
+void CheckChunkHeader(png_structp png, ReadSource* src, const png_byte* bytes, png_size_t count) {
+  const std::uint64_t start = src->handed;
+  src->handed += count;
+  if (start != src->nextChunkAt || count < 8) return;
+  const std::uint32_t length = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+                               (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+  const bool imageData = std::memcmp(bytes + 4, "IDAT", 4) == 0;
+  if (!imageData && length > kMaxPngViewText + 1024) {
+    png_error(png, "a chunk before the image data is too large");
+  }
+  src->nextChunkAt = start + 12 + length;
+}
 
 void OnRead(png_structp png, png_bytep out, png_size_t wanted) {
   auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
@@ -267,8 +287,11 @@ void OnRead(png_structp png, png_bytep out, png_size_t wanted) {
     if (wanted > src->size - src->position) png_error(png, "the file ends early");
     std::memcpy(out, src->bytes + src->position, wanted);
     src->position += wanted;
+    CheckChunkHeader(png, src, out, wanted);
     return;
   }
+  png_bytep const first = out;
+  const png_size_t count = wanted;
   while (wanted > 0) {
     const ssize_t n = ::read(src->fd, out, wanted);
     if (n < 0 && errno == EINTR) continue;
@@ -280,6 +303,7 @@ void OnRead(png_structp png, png_bytep out, png_size_t wanted) {
     out += n;
     wanted -= static_cast<std::size_t>(n);
   }
+  CheckChunkHeader(png, src, first, count);
 }
 
 struct ReadJob {
