@@ -5,17 +5,6 @@
 #include "cli/strict_number.h"
 
 namespace zelvar::cli {
-namespace {
-
-// A whole number from lo to hi.
-std::optional<long long> InRange(std::string_view text, long long lo, long long hi) {
-  const std::optional<long long> v = StrictInteger(text);
-  if (!v || *v < lo || *v > hi) return std::nullopt;
-  return v;
-}
-
-}  // namespace
-
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
@@ -49,7 +38,7 @@ ValueError ReadExponent(std::string_view text, int* exponent) {
 }
 
 ValueError ReadMaxRepeat(std::string_view text, int* maxRepeat) {
-  const std::optional<long long> v = InRange(text, 1, kMaxMaxRepeat);
+  const std::optional<long long> v = StrictIntegerInRange(text, 1, kMaxMaxRepeat);
   if (!v) {
     return "must be a whole number from 1 to " + std::to_string(kMaxMaxRepeat) + ", got " +
            Quoted(text);
@@ -63,8 +52,8 @@ ValueError ReadSize(std::string_view text, int* width, int* height) {
   if (parts.size() != 2) parts = SplitOn(text, 'X');
   std::optional<long long> w, h;
   if (parts.size() == 2) {
-    w = InRange(parts[0], 1, kMaxPictureSide);
-    h = InRange(parts[1], 1, kMaxPictureSide);
+    w = StrictIntegerInRange(parts[0], 1, kMaxPictureSide);
+    h = StrictIntegerInRange(parts[1], 1, kMaxPictureSide);
   }
   if (!w || !h) {
     return "expected WxH, each a whole number from 1 to " + std::to_string(kMaxPictureSide) +
@@ -79,7 +68,7 @@ ValueError ReadBackground(std::string_view text, double* red, double* green, dou
   const std::vector<std::string_view> parts = SplitOn(text, ',');
   std::optional<long long> c[3];
   if (parts.size() == 3) {
-    for (int i = 0; i < 3; ++i) c[i] = InRange(parts[i], 0, 255);
+    for (int i = 0; i < 3; ++i) c[i] = StrictIntegerInRange(parts[i], 0, 255);
   }
   if (!c[0] || !c[1] || !c[2]) {
     return "expected R,G,B, each a whole number from 0 to 255, got " + Quoted(text);
@@ -91,7 +80,7 @@ ValueError ReadBackground(std::string_view text, double* red, double* green, dou
 }
 
 ValueError ReadThreads(std::string_view text, int* threads) {
-  const std::optional<long long> n = InRange(text, 1, kMaxThreads);
+  const std::optional<long long> n = StrictIntegerInRange(text, 1, kMaxThreads);
   if (!n) {
     return "must be a whole number from 1 to " + std::to_string(kMaxThreads) + ", got " +
            Quoted(text);

@@ -8,18 +8,8 @@
 #include "core/zoom_sequence.h"
 
 namespace zelvar::cli {
-namespace {
-
-std::optional<long long> WholeInRange(std::string_view text, long long lo, long long hi) {
-  const std::optional<long long> v = StrictInteger(text);
-  if (!v || *v < lo || *v > hi) return std::nullopt;
-  return v;
-}
-
-}  // namespace
-
 ValueError ReadFrames(std::string_view text, int* frames) {
-  const std::optional<long long> n = WholeInRange(text, 1, kMaxFrames);
+  const std::optional<long long> n = StrictIntegerInRange(text, 1, kMaxFrames);
   if (!n) {
     return "must be a whole number of frames from 1 to " + std::to_string(kMaxFrames) + ", got " +
            Quoted(text);
@@ -41,8 +31,8 @@ ValueError ReadFrameRange(std::string_view text, int* first, int* last) {
   const std::vector<std::string_view> parts = SplitOn(text, ':');
   std::optional<long long> a, b;
   if (parts.size() == 2) {
-    a = WholeInRange(parts[0], 0, kMaxFrames - 1);
-    b = WholeInRange(parts[1], 0, kMaxFrames - 1);
+    a = StrictIntegerInRange(parts[0], 0, kMaxFrames - 1);
+    b = StrictIntegerInRange(parts[1], 0, kMaxFrames - 1);
   }
   if (!a || !b || *a > *b) {
     return "expected A:B, frame numbers from 0 with A <= B, got " + Quoted(text);

@@ -76,4 +76,10 @@ std::vector<std::string_view> SplitOn(std::string_view text, char separator) {
   return parts;
 }
 
+std::optional<long long> StrictIntegerInRange(std::string_view text, long long lo, long long hi) {
+  const std::optional<long long> v = StrictInteger(text);
+  if (!v || *v < lo || *v > hi) return std::nullopt;
+  return v;
+}
+
 }  // namespace zelvar::cli

@@ -27,6 +27,9 @@ std::optional<double> StrictDouble(std::string_view text, NumberError* error = n
 /// A whole decimal number with an optional sign, fitting in a long long.
 std::optional<long long> StrictInteger(std::string_view text, NumberError* error = nullptr);
 
+/// StrictInteger(text) when it lies in lo..hi; nothing otherwise.
+std::optional<long long> StrictIntegerInRange(std::string_view text, long long lo, long long hi);
+
 /// The parts of text between separators: "1,2" -> {"1", "2"}, "1," -> {"1", ""},
 /// "" -> {""}. Always at least one part.
 std::vector<std::string_view> SplitOn(std::string_view text, char separator);

@@ -22,6 +22,7 @@
 #include "canvas/canvas.h"
 #include "support/bmp_reader.h"
 #include "support/child_process.h"
+#include "support/mount_namespace.h"
 #include "support/scratch_dir.h"
 
 namespace zelvar {
@@ -257,37 +258,6 @@ TEST_F(SaveFaults, WriteFailureMidwayLeavesTheOldFile) {
   }
 }
 
-// Writes a /proc file of this process; false on failure.
-bool WriteProcFile(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
-// Enters a private mount namespace, through a user namespace when the
-// process lacks the right to mount; "" or the reason it could not.
-std::string EnterPrivateMountNamespace() {
-  if (unshare(CLONE_NEWNS) != 0) {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      return std::string("no mount namespace: ") + std::strerror(errno);
-    }
-    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-      return "no user id map in the new user namespace";
-    }
-  }
-  // Nothing mounted here reaches the rest of the system.
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string("cannot make mounts private: ") + std::strerror(errno);
-  }
-  return "";
-}
-
 // A really full disk: a 64 KiB tmpfs, mounted in a child's own mount
 // namespace so that it vanishes with the child.
 TEST_F(SaveFaults, FullDiskLeavesTheOldFile) {
@@ -296,7 +266,7 @@ TEST_F(SaveFaults, FullDiskLeavesTheOldFile) {
   const std::string target = mnt + "/old.bmp";
   const Canvas big = Picture(1024, 768);
   const testing::ChildOutcome outcome = testing::RunInChild([&]() -> std::string {
-    if (std::string why = EnterPrivateMountNamespace(); !why.empty()) {
+    if (std::string why = zelvar::test::EnterPrivateMountNamespace(); !why.empty()) {
       return testing::kChildSkip + why;
     }
     if (mount("zelvar-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) {

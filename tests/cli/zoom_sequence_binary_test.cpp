@@ -20,6 +20,7 @@
 #include "cli_test_support.h"
 #include "core/zoom_sequence.h"
 #include "support/child_process.h"
+#include "support/mount_namespace.h"
 
 namespace zelvar::testing {
 namespace {
@@ -163,36 +164,6 @@ TEST(ZoomSequenceRun, WrongSequenceOptionsAreUsageErrors) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
-// Writes a /proc file of this process; false on failure.
-bool WriteProcFile(const char* path, const std::string& text) {
-  const int fd = open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok;
-}
-
-// A mount namespace of this process's own (through a user namespace when it
-// may not mount); "" or why not.
-std::string EnterPrivateMountNamespace() {
-  if (unshare(CLONE_NEWNS) != 0) {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-      return std::string("no mount namespace: ") + std::strerror(errno);
-    }
-    if (!WriteProcFile("/proc/self/setgroups", "deny") ||
-        !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-      return "no user id map in the new user namespace";
-    }
-  }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string("cannot make mounts private: ") + std::strerror(errno);
-  }
-  return "";
-}
-
 // A disk that fills up part-way through: a small tmpfs, mounted in a
 // child's own mount namespace. The run fails with the full frame's name and
 // the reason; every frame before it is whole and equal to a run with room.
@@ -210,7 +181,8 @@ TEST(ZoomSequenceRun, FullDiskKeepsTheFinishedFrames) {
   ASSERT_EQ(RunRenderBinary(roomy, sequence).exitCode, 0);
 
   const ChildOutcome outcome = RunInChild([&]() -> std::string {
-    if (std::string why = EnterPrivateMountNamespace(); !why.empty()) return kChildSkip + why;
+    if (std::string why = zelvar::test::EnterPrivateMountNamespace(); !why.empty())
+      return kChildSkip + why;
     if (mount("zelvar-test", mnt.c_str(), "tmpfs", 0, "size=48k") != 0) {
       return kChildSkip + std::string("cannot mount a tmpfs: ") + std::strerror(errno);
     }
