@@ -1,7 +1,14 @@
 // Time of one "Run(&R)" in the real main window, from the menu command to the
 // beep: the scan, the per-column caption and repaint, and the event handling
-// between columns, on the default view. Runs offscreen unless a platform is
-// chosen. Usage: window_run_time [COLOR.DAT path] [runs]
+// between columns. Also shows the time until the window has handled the
+// events that follow the run (the picture on screen). Runs offscreen unless a
+// platform is chosen.
+//
+// Usage: window_run_time [COLOR.DAT path] [runs] [--size WxH] [--real A,B]
+//                        [--imag C,D] [--threads N]
+// The view is the default one unless given, e.g. the whole set at 1280x960:
+//   window_run_time data/COLOR.DAT 9 --size 1280x960 --real -2.5,1.5 --imag -1.5,1.5
+// The last line is "median of N runs, WxH, trigger to beep: T ms".
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,15 +16,71 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "ui/main_window.h"
 
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: window_run_time [COLOR.DAT] [runs] [--size WxH] [--real A,B] "
+               "[--imag C,D] [--threads N]\n");
+  return 2;
+}
+
+// "A,B" (or "AxB" with separator 'x') as two numbers; false on anything else.
+bool ParsePair(const char* text, char separator, double& first, double& second) {
+  const char* split = std::strchr(text, separator);
+  if (split == nullptr) return false;
+  const std::string head(text, split);
+  char* end = nullptr;
+  first = std::strtod(head.c_str(), &end);
+  if (head.empty() || *end != '\0') return false;
+  second = std::strtod(split + 1, &end);
+  return split[1] != '\0' && *end == '\0';
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QString colourFile = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("COLOR.DAT");
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+
+  std::vector<const char*> positional;
+  bool sizeGiven = false, realGiven = false, imagGiven = false;
+  double width = 0, height = 0, realStart = 0, realEnd = 0, imagStart = 0, imagEnd = 0;
+  int threads = 0;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
+      sizeGiven = ParsePair(argv[++i], 'x', width, height);
+      if (!sizeGiven || width < 1 || height < 1 || width > 16384 || height > 16384) return Usage();
+    } else if (std::strcmp(argv[i], "--real") == 0 && hasValue) {
+      realGiven = ParsePair(argv[++i], ',', realStart, realEnd);
+      if (!realGiven) return Usage();
+    } else if (std::strcmp(argv[i], "--imag") == 0 && hasValue) {
+      imagGiven = ParsePair(argv[++i], ',', imagStart, imagEnd);
+      if (!imagGiven) return Usage();
+    } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+      threads = std::atoi(argv[++i]);
+    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+      return Usage();
+    } else {
+      positional.push_back(argv[i]);
+    }
+  }
+  if (positional.size() > 2) return Usage();
+  const QString colourFile =
+      !positional.empty() ? QString::fromLocal8Bit(positional[0]) : QString("COLOR.DAT");
+  const int runs = positional.size() > 1 ? std::max(1, std::atoi(positional[1])) : 5;
   if (!QFileInfo(colourFile).isReadable()) {
     std::fprintf(stderr, "window_run_time: cannot read colour data file %s\n",
                  qPrintable(colourFile));
@@ -25,7 +88,21 @@ int main(int argc, char** argv) {
   }
 
   zelvar::ui::MainWindow window;
-  window.program().settings.colorFile = QFileInfo(colourFile).absoluteFilePath().toStdString();
+  zelvar::RenderSettings& settings = window.program().settings;
+  settings.colorFile = QFileInfo(colourFile).absoluteFilePath().toStdString();
+  if (sizeGiven) {
+    settings.width = static_cast<int>(width);
+    settings.height = static_cast<int>(height);
+  }
+  if (realGiven) {
+    settings.realStart = realStart;
+    settings.realEnd = realEnd;
+  }
+  if (imagGiven) {
+    settings.imagStart = imagStart;
+    settings.imagEnd = imagEnd;
+  }
+  window.setScanOptions({true, threads});
   QElapsedTimer clock;
   qint64 beepAt = -1;
   window.setBeepFunction([&] { beepAt = clock.nsecsElapsed(); });
@@ -34,8 +111,11 @@ int main(int argc, char** argv) {
   QAction* start = window.findChild<QAction*>("start");
   if (start == nullptr) return 1;
 
-  std::vector<double> millis;
+  std::vector<double> toBeep, toShown;
   for (int i = 0; i < runs; ++i) {
+    // Whatever the previous run left for the event loop is handled first,
+    // outside the measured time, as an idle window would.
+    QCoreApplication::processEvents();
     beepAt = -1;
     clock.start();
     start->trigger();
@@ -43,12 +123,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "window_run_time: run %d did not complete\n", i + 1);
       return 1;
     }
-    millis.push_back(beepAt / 1e6);
-    std::printf("run %d: %.1f ms\n", i + 1, millis.back());
+    QCoreApplication::processEvents();
+    toShown.push_back(clock.nsecsElapsed() / 1e6);
+    toBeep.push_back(beepAt / 1e6);
+    std::printf("run %d: %.1f ms (events after it handled: %.1f ms)\n", i + 1, toBeep.back(),
+                toShown.back());
   }
-  std::sort(millis.begin(), millis.end());
-  std::printf("median of %d runs, %dx%d, trigger to beep: %.1f ms\n", runs,
-              window.program().settings.width, window.program().settings.height,
-              millis[millis.size() / 2]);
+  std::printf("median of %d runs, %dx%d, trigger to events after the run handled: %.1f ms\n",
+              runs, settings.width, settings.height, Median(toShown));
+  std::printf("median of %d runs, %dx%d, trigger to beep: %.1f ms\n", runs, settings.width,
+              settings.height, Median(toBeep));
   return 0;
 }
