@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     std::printf("run %d: %.1f ms (events after it handled: %.1f ms)\n", i + 1, toBeep.back(),
                 toShown.back());
   }
-  std::printf("median of %d runs, %dx%d, trigger to events after the run handled: %.1f ms\n",
-              runs, settings.width, settings.height, Median(toShown));
+  std::printf("median of %d runs, %dx%d, trigger to events after the run handled: %.1f ms\n", runs,
+              settings.width, settings.height, Median(toShown));
   std::printf("median of %d runs, %dx%d, trigger to beep: %.1f ms\n", runs, settings.width,
               settings.height, Median(toBeep));
   return 0;

@@ -16,6 +16,9 @@ CanvasWidget::CanvasWidget(const Canvas& canvas, QWidget* parent)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
+  repaintTimer_.setSingleShot(true);
+  repaintTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&repaintTimer_, &QTimer::timeout, this, &CanvasWidget::showPendingChanges);
   followCanvas();
 }
 
@@ -39,7 +42,32 @@ void CanvasWidget::followCanvas() {
 
 void CanvasWidget::showChange(const QRect& rect) {
   followCanvas();
-  update(rect);
+  pending_ |= rect;
+  // A timer already waits to schedule what is pending.
+  if (repaintTimer_.isActive()) return;
+  const qint64 since = sinceRepaint_.isValid() ? sinceRepaint_.elapsed() : repaintIntervalMs_;
+  if (since >= repaintIntervalMs_) {
+    showPendingChanges();
+  } else {
+    repaintTimer_.start(static_cast<int>(repaintIntervalMs_ - since));
+  }
+}
+
+void CanvasWidget::showPendingChanges() {
+  repaintTimer_.stop();
+  if (pending_.isEmpty()) return;
+  update(pending_);
+  pending_ = QRect();
+  sinceRepaint_.start();
+}
+
+void CanvasWidget::paintPendingChanges() {
+  repaintTimer_.stop();
+  if (pending_.isEmpty()) return;
+  const QRect changed = pending_;
+  pending_ = QRect();
+  sinceRepaint_.start();
+  repaint(changed);
 }
 
 QImage CanvasWidget::image() {
@@ -62,14 +90,13 @@ void ConvertRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype t
 }  // namespace
 
 bool CanvasWidget::paintDirect(QPainter& painter, const QRect& exposed) {
-  // A run repaints one column per step, a strip one pixel wide. Drawn as an
-  // image, the raster engine blits it row by row and costs more than
-  // computing the column, so when the painter draws into a plain 32-bit
-  // image (the window's backing store) at a whole-pixel offset, the opaque
-  // pixels are written straight into it, clipped to what the repaint
-  // manager allows. Anything else goes through drawImage.
-  // A widget's painter is redirected to the backing store: the engine knows
-  // the device it really draws on.
+  // A run repaints narrow strips of full columns, one pixel wide when each
+  // column takes longer than a frame. Drawn as an image, the raster engine
+  // blits such a strip row by row and costs more than computing it, so when the painter draws into
+  // a plain 32-bit image (the window's backing store) at a whole-pixel offset, the opaque pixels
+  // are written straight into it, clipped to what the repaint manager allows. Anything else goes
+  // through drawImage. A widget's painter is redirected to the backing store: the engine knows the
+  // device it really draws on.
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
   if (device == nullptr || device->devType() != QInternal::Image) return false;

@@ -3,8 +3,10 @@
 // own pixel memory, and only the part of it that is exposed or changed.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
 #include "canvas/canvas.h"
@@ -20,9 +22,28 @@ class CanvasWidget : public QWidget {
   explicit CanvasWidget(const Canvas& canvas, QWidget* parent = nullptr);
 
   /// The canvas changed inside `rect` (canvas pixels). Follows a change of
-  /// the canvas's size or memory, and schedules a repaint of that rectangle
-  /// only; it reaches the screen the next time events are processed.
+  /// the canvas's size or memory and collects the rectangle for a repaint.
+  /// Repaints are scheduled at display rate: at once when the last one was
+  /// scheduled a repaint interval (kRepaintIntervalMs) or more ago, otherwise when that interval
+  /// has passed (a timer, so also while a dialog's event loop runs). A
+  /// scheduled repaint reaches the screen the next time events are
+  /// processed. A run delivers a column at a time, often hundreds between
+  /// two display refreshes; repainting each as a strip one pixel wide cost
+  /// more than its share of the scan.
   void showChange(const QRect& rect);
+
+  /// Schedules a repaint of everything collected and not yet scheduled, now.
+  void showPendingChanges();
+
+  /// Paints everything collected and not yet painted before returning (the
+  /// finished picture as the end-of-run beep sounds).
+  void paintPendingChanges();
+
+  /// The longest a change waits before its repaint is scheduled by default:
+  /// one frame of a 60 Hz display.
+  static constexpr int kRepaintIntervalMs = 16;
+  /// Sets that wait (0: every change is scheduled at once).
+  void setRepaintInterval(int ms) { repaintIntervalMs_ = ms; }
 
   /// The canvas's pixels as a QImage that shares the canvas's memory (valid
   /// until the canvas is next resized).
@@ -43,6 +64,13 @@ class CanvasWidget : public QWidget {
 
   const Canvas& canvas_;
   QImage image_;
+  int repaintIntervalMs_ = kRepaintIntervalMs;
+  /// Changed, and no repaint scheduled for it yet (widget coordinates).
+  QRect pending_;
+  /// Since the last repaint was scheduled; invalid before the first.
+  QElapsedTimer sinceRepaint_;
+  /// Schedules pending_ once the interval since the last repaint is over.
+  QTimer repaintTimer_;
 };
 
 }  // namespace zelvar::ui

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QShowEvent>
-#include <QTime>
 #include <QTimer>
 
 #include "ui/canvas_widget.h"
@@ -145,10 +144,13 @@ bool MainWindow::ProcessEvents() {
 }
 
 double MainWindow::TimeOfDay() {
-  return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0;
+  return timeOfDay_.fractionOfDay();
 }
 
 void MainWindow::Beep() {
+  // The beep marks the finished picture: the last columns are on screen
+  // when it sounds, not a frame later.
+  canvasWidget_->paintPendingChanges();
   if (beep_) beep_();
 }
 
@@ -177,6 +179,8 @@ void MainWindow::run() {
   ++runDepth_;
   const RunResult result = RenderRun(program_, *this, scanOptions_);
   --runDepth_;
+  // A run that stopped short leaves its last columns for the next events.
+  canvasWidget_->showPendingChanges();
   if (result.outcome == RunOutcome::kFailed && !ending_) {
     // The window keeps its new size and the canvas its background; the
     // program goes on so that the user can correct the file name and run

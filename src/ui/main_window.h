@@ -7,8 +7,10 @@
 #include <QMainWindow>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/render_run.h"
+#include "ui/time_of_day.h"
 
 class QAction;
 class QMenu;
@@ -33,6 +35,10 @@ class MainWindow : public QMainWindow, public RenderHost {
   /// Replaces the beep at the end of a run (QApplication::beep() by default;
   /// tests count beeps, as the offscreen platform has no sound).
   void setBeepFunction(std::function<void()> beep);
+
+  /// Replaces the clock that runs read the time of day from (the system's
+  /// clock and time zone by default; tests pass a clock of their own).
+  void setTimeOfDayClock(TimeOfDayClock clock) { timeOfDay_ = std::move(clock); }
 
   /// Which scan "Run(&R)" uses (the fast scan by default).
   void setScanOptions(const ScanOptions& options) { scanOptions_ = options; }
@@ -78,6 +84,7 @@ class MainWindow : public QMainWindow, public RenderHost {
   ProgramState program_;
   ScanOptions scanOptions_;
   std::function<void()> beep_;
+  TimeOfDayClock timeOfDay_;
   bool ending_ = false;
   /// Centred once, at the first show.
   bool centred_ = false;

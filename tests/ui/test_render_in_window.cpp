@@ -16,6 +16,7 @@
 
 #include "support/modal.h"
 #include "support/observed_window.h"
+#include "ui/canvas_widget.h"
 
 using zelvar::Canvas;
 using zelvar::PackColor;
@@ -101,7 +102,7 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(PictureDifference(expected, window.program().canvas), QString());
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
     // What the window itself shows: its backing store, which the columns
-    // were painted into one by one during the run.
+    // were painted into during the run, the last ones before the beep.
     auto* picture = window.findChild<QWidget*>("Picture1");
     const QPoint at = picture->mapTo(&window, QPoint(0, 0));
     const QImage shown = window.screen()
@@ -302,14 +303,15 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
   }
 
-  // Each column reaches the screen at its own event handling, and only that
-  // column is repainted.
+  // With a repaint interval shorter than a column, each column reaches the
+  // screen at its own event handling, and only that column is repainted.
   void eachColumnRepaintsOnlyItself() {
     ObservedWindow window;
     RenderSettings& s = window.program().settings;
     s.width = 40;
     s.height = 30;
     s.mono = true;
+    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A first run at this size, so that the measured one resizes nothing.
@@ -334,6 +336,89 @@ class RenderInWindowTest : public QObject {
       const QList<QRect> between = after.mid(before.size());
       QCOMPARE(between, QList<QRect>({QRect(k - 1, 0, 1, 30)}));
     }
+  }
+
+  // Columns finished within one repaint interval are repainted together, and
+  // everything the run painted is on screen when it beeps: with an interval
+  // longer than the run, the background fill shows at the first event
+  // handling, and all the columns in one repaint just before the beep.
+  void columnsWithinTheIntervalRepaintTogetherBeforeTheBeep() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.width = 40;
+    s.height = 30;
+    s.mono = true;
+    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(3600 * 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(0);
+
+    PaintRecorder recorder;
+    auto* picture = window.findChild<QWidget*>("Picture1");
+    picture->installEventFilter(&recorder);
+    QList<QList<QRect>> paintedByColumn;
+    window.onProgress = [&](int) { paintedByColumn << recorder.rects; };
+    QList<QRect> paintedAtBeep;
+    QImage shownAtBeep;
+    const QPoint at = picture->mapTo(&window, QPoint(0, 0));
+    window.setBeepFunction([&] {
+      paintedAtBeep = recorder.rects;
+      shownAtBeep = window.screen()
+                        ->grabWindow(window.winId(), at.x(), at.y(), 40, 30)
+                        .toImage()
+                        .convertToFormat(QImage::Format_RGB32);
+    });
+    window.action("start")->trigger();
+    picture->removeEventFilter(&recorder);
+
+    QCOMPARE(paintedByColumn.size(), 40);
+    QCOMPARE(paintedByColumn.first(), QList<QRect>({QRect(0, 0, 40, 30)}));
+    QCOMPARE(paintedByColumn.last(), paintedByColumn.first());
+    QCOMPARE(paintedAtBeep, QList<QRect>({QRect(0, 0, 40, 30), QRect(0, 0, 40, 30)}));
+    RenderSettings expectedSettings = s;
+    QCOMPARE(FirstDifference(shownAtBeep, ReferencePicture(expectedSettings)), -1LL);
+  }
+
+  // A dialog opened in the middle of a run suspends it; the columns finished
+  // before it still reach the screen while it is open, once the repaint
+  // interval is over.
+  void columnsBeforeADialogShowWhileItIsOpen() {
+    ObservedWindow window;
+    RenderSettings& s = window.program().settings;
+    s.width = 40;
+    s.height = 30;
+    s.mono = true;
+    s.backgroundRed = 200;
+    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* picture = window.findChild<QWidget*>("Picture1");
+    const QPoint at = picture->mapTo(&window, QPoint(0, 0));
+    auto shown = [&] {
+      return window.screen()
+          ->grabWindow(window.winId(), at.x(), at.y(), 40, 30)
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    };
+    bool opened = false;
+    window.onProgress = [&](int caption) {
+      if (caption != 3) return;
+      zelvar::test::WhenModalShown([&](QWidget* modal) {
+        opened = true;
+        Canvas background;
+        QVERIFY(background.Resize(40, 30).ok());
+        background.FillBox(0, 0, 40, 30, PackColor(200, 200, 200));
+        QVERIFY(PictureDifference(background, window.program().canvas) != QString());
+        QTRY_COMPARE(FirstDifference(shown(), window.program().canvas), -1LL);
+        qobject_cast<QDialog*>(modal)->reject();
+      });
+      window.queueTrigger("ver");
+    };
+
+    window.action("start")->trigger();
+
+    QVERIFY(opened);
+    QCOMPARE(window.beeps, 1);
   }
 
  private:
