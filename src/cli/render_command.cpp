@@ -104,8 +104,8 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     BandScanOptions scan;
     scan.fast = options.scan.fast;
     scan.threads = options.scan.threads;
-    const Status saved = WritePngPoster(options.outputFile, view.settings, table, ViewText(view),
-                                        scan, &rows, "");
+    const Status saved =
+        WritePngPoster(options.outputFile, view.settings, table, ViewText(view), scan, &rows, "");
     rows.Finish();
     if (!saved.ok()) return fail(saved);
   } else if (picture) {
@@ -115,7 +115,10 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     program.settings = view.settings;
     program.colorFields = FieldsOfColorWords(view.colorWords);
     TerminalHost host(progress);
-    const RunResult run = RenderRun(program, host, options.scan);
+    // The terminal only draws progress between columns.
+    ScanOptions scan = options.scan;
+    scan.hostChangesNothing = true;
+    const RunResult run = RenderRun(program, host, scan);
     host.Finish();
     if (run.outcome == RunOutcome::kFailed) return fail(run.status);
     if (Status s = program.canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);

@@ -20,17 +20,38 @@ std::string ProgressLine(const Progress& progress) {
   return line;
 }
 
+namespace {
+
+// The local hour, minute and second of `seconds` as seconds since midnight.
+double LocalSecondOfDay(std::time_t seconds) {
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+// The sub-second part of `now` after its whole second `seconds`: to_time_t
+// truncates, and the elapsed time must not be stuck a whole second behind.
+double FractionOfSecond(std::chrono::system_clock::time_point now, std::time_t seconds) {
+  return std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(seconds))
+      .count();
+}
+
+}  // namespace
+
 double LocalTimeOfDay() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  // to_time_t truncates; the sub-second part comes from the time point
-  // itself so that the elapsed time is not stuck a whole second behind.
-  const auto whole = std::chrono::system_clock::from_time_t(seconds);
-  const double fraction = std::chrono::duration<double>(now - whole).count();
-  const double secondOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  return secondOfDay / 86400.0;
+  return (LocalSecondOfDay(seconds) + FractionOfSecond(now, seconds)) / 86400.0;
+}
+
+double LocalTimeOfDayClock::Now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  if (seconds != second_) {
+    secondOfDay_ = LocalSecondOfDay(seconds);
+    second_ = seconds;
+  }
+  return (secondOfDay_ + FractionOfSecond(now, seconds)) / 86400.0;
 }
 
 TerminalHost::TerminalHost(std::ostream* progress, Clock clock)
@@ -53,7 +74,7 @@ bool TerminalHost::ProcessEvents() {
 }
 
 double TerminalHost::TimeOfDay() {
-  return LocalTimeOfDay();
+  return timeOfDay_.Now();
 }
 
 void TerminalHost::Finish() {

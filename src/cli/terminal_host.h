@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,22 @@
 #include "core/render_run.h"
 
 namespace zelvar::cli {
+
+/// The local time of day now, as a fraction of a day (0 midnight, 0.5 noon).
+double LocalTimeOfDay();
+
+/// LocalTimeOfDay for a caller that asks once a column: the local second of
+/// day of the last whole second asked about is kept, so the time zone is
+/// looked up (a file status check in the C library) once a second, not once
+/// a call. Gives exactly LocalTimeOfDay's values.
+class LocalTimeOfDayClock {
+ public:
+  double Now();
+
+ private:
+  std::time_t second_ = -1;
+  double secondOfDay_ = 0;
+};
 
 class TerminalHost : public RenderHost {
  public:
@@ -35,7 +52,7 @@ class TerminalHost : public RenderHost {
   /// has passed since the last redraw. Always returns true: nothing ends a
   /// command-line run early.
   bool ProcessEvents() override;
-  /// The local time of day from the system clock.
+  /// The local time of day from the system clock (LocalTimeOfDayClock).
   double TimeOfDay() override;
   void Beep() override {}
 
@@ -58,6 +75,7 @@ class TerminalHost : public RenderHost {
   std::chrono::steady_clock::time_point lastDraw_{};
   std::size_t lastLength_ = 0;
   int redraws_ = 0;
+  LocalTimeOfDayClock timeOfDay_;
 };
 
 /// The progress line: a carriage return, a bar of kBarWidth cells filled to
@@ -68,7 +86,5 @@ std::string ProgressLine(const Progress& progress);
 /// Cells of the progress bar.
 inline constexpr int kBarWidth = 40;
 
-/// The local time of day now, as a fraction of a day (0 midnight, 0.5 noon).
-double LocalTimeOfDay();
 
 }  // namespace zelvar::cli

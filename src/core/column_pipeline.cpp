@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -22,9 +23,26 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   batch.columns = count;
   batch.counts = buffers;
   CountColumns(kernel, batch);
+  if (plan.paintInto != nullptr && plan.colors != nullptr) {
+    for (int k = 0; k < count; ++k) {
+      PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k],
+                  plan.rows());
+    }
+  }
 }
 
 }  // namespace
+
+void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
+                 const StoredCount* counts, int rows) {
+  if (px < 0 || px >= canvas.width()) return;
+  const int visible = std::min(rows, canvas.height());
+  for (int py = 0; py < visible; ++py) {
+    if (const std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py])) {
+      canvas.SetPixel(px, py, *color);
+    }
+  }
+}
 
 ColumnPipeline::ColumnPipeline(Kernel kernel, int threads)
     : kernel_(kernel),
@@ -62,8 +80,8 @@ void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
   // A worker still computing an old plan's batch writes into its buffers:
   // wait until it has finished before the memory goes.
   idleCv_.wait(lock, [this] { return computing_ == 0; });
-  const std::size_t columns =
-      static_cast<std::size_t>(ringSize_) + static_cast<std::size_t>(threads_) * kColumnsPerClaim + 1;
+  const std::size_t columns = static_cast<std::size_t>(ringSize_) +
+                              static_cast<std::size_t>(threads_) * kColumnsPerClaim + 1;
   const std::size_t perColumn = static_cast<std::size_t>(std::max(rows, 1));
   LargeBuffer memory = LargeBuffer::Allocate(columns * perColumn * sizeof(StoredCount));
   if (!memory) throw std::bad_alloc();
@@ -142,7 +160,7 @@ void ColumnPipeline::WorkerLoop(int worker) {
   }
 }
 
-const StoredCount* ColumnPipeline::Take(int column) {
+const StoredCount* ColumnPipeline::Take(int column, int wakeAt) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (workers_.empty()) {
     // No worker thread could be started: compute the column here.
@@ -152,13 +170,22 @@ const StoredCount* ColumnPipeline::Take(int column) {
     ComputeColumns(kernel_, *plan, column, 1, &taken_);
     return taken_;
   }
-  Slot& slot = ring_[static_cast<std::size_t>(column % ringSize_)];
-  const auto ready = [&] { return slot.column == column && slot.generation == generation_; };
-  if (!ready()) {
+  const auto ready = [this](int c) {
+    const Slot& s = ring_[static_cast<std::size_t>(c % ringSize_)];
+    return s.column == c && s.generation == generation_;
+  };
+  if (!ready(column)) {
+    // Columns are claimed in order, so once wakeAt's batch is in, the
+    // column's own is in or being finished by another worker.
+    if (wakeAt > column && wakeAt - column < ringSize_ && wakeAt <= plan_->lastColumn()) {
+      callerWaits_ = wakeAt;
+      readyCv_.wait(lock, [&] { return ready(wakeAt) || ready(column); });
+    }
     callerWaits_ = column;
-    readyCv_.wait(lock, ready);
+    readyCv_.wait(lock, [&] { return ready(column); });
     callerWaits_ = -1;
   }
+  Slot& slot = ring_[static_cast<std::size_t>(column % ringSize_)];
   // The caller's previous column goes back into the ring for a worker.
   std::swap(slot.counts, taken_);
   slot.column = -1;

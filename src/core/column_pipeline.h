@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "base/large_buffer.h"
+#include "canvas/canvas.h"
+#include "core/color_table.h"
 #include "core/kernels/kernels.h"
 
 namespace zelvar {
@@ -36,10 +38,23 @@ struct ColumnPlan {
   /// Imaginary part of rows 0 .. rows, formed by repeated addition of dy
   /// from imagStart; the last one is the value after the column's last row.
   std::vector<double> ci;
+  /// When set, the worker that computes a column also paints it into this
+  /// canvas with `colors` (PaintColumn) before handing it over. Only for a
+  /// scan in which nothing changes the settings, the canvas or the colour
+  /// table while it runs: a column is then painted exactly as the calling
+  /// thread would paint it, by whichever thread has its counts in cache.
+  Canvas* paintInto = nullptr;
+  const ColorTable* colors = nullptr;
   int rows() const { return static_cast<int>(ci.size()) - 1; }
   int columns() const { return static_cast<int>(cr.size()); }
   int lastColumn() const { return firstColumn + columns() - 1; }
 };
+
+/// Paints column px from its counts (rows 0 .. rows - 1): each pixel whose
+/// ColorOfCount has a colour takes it; rows and columns outside the canvas
+/// change nothing, as with Canvas::SetPixel.
+void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
+                 const StoredCount* counts, int rows);
 
 class ColumnPipeline {
  public:
@@ -59,8 +74,15 @@ class ColumnPipeline {
 
   /// Waits for the next column of the current plan (column `column`, which
   /// must be the one after the last taken) and returns its plan.rows()
-  /// counts, which stay valid until the next Take or Start.
-  const StoredCount* Take(int column);
+  /// counts, which stay valid until the next Take or Start. When the column
+  /// is not in yet, the caller sleeps until the batch holding column
+  /// `wakeAt` (at least `column`, less than a ring ahead, in the plan) is in,
+  /// then until `column` is: a caller that reports its columns in bursts is
+  /// woken once a burst instead of once a batch.
+  const StoredCount* Take(int column, int wakeAt = -1);
+
+  /// Columns the ring holds: how far ahead of the caller the workers run.
+  int ringSize() const { return ringSize_; }
 
  private:
   struct Slot {

@@ -20,6 +20,11 @@ namespace {
 // calling thread each time a plan runs out.
 constexpr int kPlanColumns = 4096;
 
+// Columns reported per wake-up when the workers paint: a caller that only
+// reports sleeps until this many more are in (every wake-up costs a system
+// call on each side, and the reports need no finer grain).
+constexpr int kColumnsPerReport = 32;
+
 bool SameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
@@ -92,6 +97,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   // Declared before the loop so that every return joins the workers.
   ColumnPipeline pipeline(kernel, threads);
+  const bool workersPaint = options.nothingChangesDuringScan;
   std::shared_ptr<const ColumnPlan> plan;
   ColumnKey plannedWith{};
   int next = 0;  // the column the pipeline delivers next
@@ -105,14 +111,21 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // there.
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
+    bool painted = false;
     if (plan && PlanHolds(*plan, plannedWith, next, s.px, key)) {
-      counts = pipeline.Take(s.px);
+      const int wakeAt = std::min(s.px + kColumnsPerReport - 1, plan->lastColumn());
+      counts = pipeline.Take(s.px, workersPaint ? wakeAt : s.px);
+      painted = workersPaint;
       next = s.px + 1;
     } else {
       // The workers' columns (if any) were computed with other values. The
       // workers start over from the next column with the current values
       // while this thread computes the current column.
       auto fresh = MakePlan(exponent, key, s.px, lastColumn);
+      if (workersPaint) {
+        fresh->paintInto = &canvas;
+        fresh->colors = &table;
+      }
       plan = fresh;
       plannedWith = key;
       next = s.px + 1;
@@ -132,13 +145,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     }
 
     // Rows below the canvas (height raised mid-run) are computed like
-    // the others; SetPixel ignores them.
-    for (int py = 0; py < key.rows; ++py) {
-      const int count = counts[py];
-      if (const std::optional<PackedColor> color = ColorOfCount(table, key.maxRepeat, count)) {
-        canvas.SetPixel(s.px, py, *color);
-      }
-    }
+    // the others; painting leaves them out.
+    if (!painted) PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows);
     // The shared state ends the column as the plain scan leaves it.
     s.py = key.rows;
     s.ci = plan->ci[static_cast<std::size_t>(key.rows)];

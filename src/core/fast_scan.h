@@ -13,6 +13,13 @@ struct FastScanOptions {
   int threads = 0;
   /// The column kernel; an unrunnable one falls back to the best.
   Kernel kernel = Kernel::kBest;
+  /// The caller's promise that columnDone changes nothing the scan reads or
+  /// writes (settings, shared state, canvas, colour table): no nested run,
+  /// only reporting. The workers then paint each column as they finish it,
+  /// and the calling thread, which only reports the columns in order, is
+  /// woken once every few dozen columns instead of once a column. Pixels and
+  /// the calls of columnDone are the same either way.
+  bool nothingChangesDuringScan = false;
 };
 
 /// As ScanPlane. Settings that the plain scan reads per column (imagStart,

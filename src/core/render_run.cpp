@@ -61,7 +61,10 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
     return !ending && !abandoned;
   };
   if (options.fast) {
-    ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, options.threads);
+    FastScanOptions fast;
+    fast.threads = options.threads;
+    fast.nothingChangesDuringScan = options.hostChangesNothing;
+    ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, fast);
   } else {
     ScanPlane(settings, program.colorTable, canvas, program.scan, columnDone);
   }

@@ -62,6 +62,12 @@ struct ScanOptions {
   bool fast = true;
   /// Worker threads for the fast scan; 0 means one per processor.
   int threads = 0;
+  /// The host's promise that nothing it does between columns (events,
+  /// progress) changes the settings, the canvas or the program state, as on
+  /// the command line: the fast scan's workers then paint the columns
+  /// themselves. The window, whose events may start a nested run or change a
+  /// setting mid-run, leaves it false.
+  bool hostChangesNothing = false;
 };
 
 /// The values that exist once in the program and that every run shares

@@ -191,5 +191,36 @@ TEST(LocalTimeOfDay, FollowsTheTimeZone) {
       << westTime << " " << utcTime;
 }
 
+// The clock that looks the time zone up once a second gives the same times
+// of day as LocalTimeOfDay, also once the second it looked up has passed.
+TEST(LocalTimeOfDayClock, AgreesWithLocalTimeOfDayAcrossASecond) {
+  const testing::ChildOutcome outcome = testing::RunInChild([] {
+    setenv("TZ", "IST-5:30", 1);
+    tzset();
+    LocalTimeOfDayClock clock;
+    std::string report;
+    const auto check = [&](const char* when) {
+      const double before = LocalTimeOfDay();
+      const double cached = clock.Now();
+      const double after = LocalTimeOfDay();
+      // Round midnight the three may straddle 0; the times are then all
+      // within a second of it.
+      if (!(before <= cached && cached <= after) && after >= before) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: %.17g not within %.17g .. %.17g; ", when, cached,
+                      before, after);
+        report += text;
+      }
+    };
+    check("first call");
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) == start) check("same second");
+    check("next second");
+    return report;
+  });
+  ASSERT_TRUE(outcome.completed) << outcome.report;
+  EXPECT_EQ(outcome.report, "");
+}
+
 }  // namespace
 }  // namespace zelvar::cli

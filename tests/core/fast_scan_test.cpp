@@ -130,25 +130,35 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
             ScanPlane(settings, table, expected, plainState, nullptr);
             for (Kernel kernel : kernels) {
               for (int threads : {1, 2, 3}) {
-                SCOPED_TRACE(::testing::Message()
-                             << view.name << (mirrored ? " mirrored" : "") << " n=" << exponent
-                             << " max=" << maxRepeat << " " << size.width << "x" << size.height
-                             << " " << KernelName(kernel) << " threads=" << threads);
-                Canvas actual = FilledCanvas(size.width, size.height);
-                ScanState state;
-                int calls = 0;
-                ScanPlaneFast(
-                    settings, table, actual, state,
-                    [&](int px) {
-                      EXPECT_EQ(px, calls);
-                      ++calls;
-                      return true;
-                    },
-                    FastScanOptions{threads, kernel});
-                ASSERT_EQ(PictureDifference(expected, actual), "");
-                EXPECT_EQ(calls, size.width);
-                ExpectSameState(plainState, state);
-                ++compared;
+                for (bool workersPaint : {false, true}) {
+                  SCOPED_TRACE(::testing::Message()
+                               << view.name << (mirrored ? " mirrored" : "") << " n=" << exponent
+                               << " max=" << maxRepeat << " " << size.width << "x" << size.height
+                               << " " << KernelName(kernel) << " threads=" << threads
+                               << (workersPaint ? " workers paint" : ""));
+                  Canvas actual = FilledCanvas(size.width, size.height);
+                  ScanState state;
+                  int calls = 0;
+                  FastScanOptions options{threads, kernel};
+                  options.nothingChangesDuringScan = workersPaint;
+                  ScanPlaneFast(
+                      settings, table, actual, state,
+                      [&](int px) {
+                        EXPECT_EQ(px, calls);
+                        ++calls;
+                        // The column reported is painted, whoever painted it.
+                        for (int py = 0; py < size.height; ++py) {
+                          EXPECT_EQ(actual.Pixel(px, py), expected.Pixel(px, py))
+                              << "column " << px << " row " << py;
+                        }
+                        return true;
+                      },
+                      options);
+                  ASSERT_EQ(PictureDifference(expected, actual), "");
+                  EXPECT_EQ(calls, size.width);
+                  ExpectSameState(plainState, state);
+                  ++compared;
+                }
               }
             }
           }
