@@ -100,8 +100,10 @@ void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
   rowsCapacity_ = static_cast<int>(perColumn);
 }
 
-void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan) {
-  const bool hasColumns = plan && plan->columns() > 0;
+void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan, int from) {
+  if (plan && from < 0) from = plan->firstColumn;
+  const bool hasColumns =
+      plan && plan->columns() > 0 && from >= plan->firstColumn && from <= plan->lastColumn();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     // A new generation: whatever is in the ring or still being computed
@@ -109,7 +111,7 @@ void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan) {
     ++generation_;
     plan_ = nullptr;
     if (hasColumns) ReserveRows(plan->rows(), lock);
-    nextClaim_ = nextTake_ = hasColumns ? plan->firstColumn : 0;
+    nextClaim_ = nextTake_ = hasColumns ? from : 0;
     plan_ = hasColumns ? std::move(plan) : nullptr;
   }
   if (!hasColumns) return;

@@ -68,9 +68,9 @@ class ColumnPipeline {
   ColumnPipeline& operator=(const ColumnPipeline&) = delete;
 
   /// Drops every column computed or being computed and has the workers
-  /// compute the plan's columns in order. The next Take is of the plan's
-  /// first column.
-  void Start(std::shared_ptr<const ColumnPlan> plan);
+  /// compute the plan's columns in order from `from` (the plan's first column
+  /// when -1). The next Take is of that column.
+  void Start(std::shared_ptr<const ColumnPlan> plan, int from = -1);
 
   /// Waits for the next column of the current plan (column `column`, which
   /// must be the one after the last taken) and returns its plan.rows()

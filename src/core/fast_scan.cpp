@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,12 @@ namespace {
 // setting changes mid-scan, at the price of one column computed on the
 // calling thread each time a plan runs out.
 constexpr int kPlanColumns = 4096;
+
+// The least time the rest of a picture must be expected to take on the
+// calling thread for worker threads to be started: below it, their start
+// and the hand-over of columns cost more than they save (a picture of quick
+// escapes takes about a millisecond in all).
+constexpr std::chrono::microseconds kWorkersWorthIt{1000};
 
 // Columns reported per wake-up when the workers paint: a caller that only
 // reports sleeps until this many more are in (every wake-up costs a system
@@ -109,27 +116,38 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // The loop runs on the shared px, as the plain scan's does: a run nested
   // inside columnDone moves it (and cr, dx, dy), and this scan continues from
   // there.
+  // Columns are computed here, and no worker started, while the picture's
+  // remaining columns at the cost of the last one would take less than
+  // kWorkersWorthIt here.
+  bool computeHere = options.cheapColumnsHere;
+  bool workersRunning = false;  // the pipeline computes the current plan
+  using Clock = std::chrono::steady_clock;
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
     bool painted = false;
-    if (plan && PlanHolds(*plan, plannedWith, next, s.px, key)) {
+    const bool holds = plan && PlanHolds(*plan, plannedWith, next, s.px, key);
+    next = s.px + 1;
+    if (holds && workersRunning) {
       const int wakeAt = std::min(s.px + kColumnsPerReport - 1, plan->lastColumn());
       counts = pipeline.Take(s.px, workersPaint ? wakeAt : s.px);
       painted = workersPaint;
-      next = s.px + 1;
     } else {
-      // The workers' columns (if any) were computed with other values. The
-      // workers start over from the next column with the current values
-      // while this thread computes the current column.
-      auto fresh = MakePlan(exponent, key, s.px, lastColumn);
-      if (workersPaint) {
-        fresh->paintInto = &canvas;
-        fresh->colors = &table;
+      if (!holds) {
+        // The workers' columns (if any) were computed with other values.
+        // They start over from the next column with the current values
+        // while this thread computes the current column.
+        auto fresh = MakePlan(exponent, key, s.px, lastColumn);
+        if (workersPaint) {
+          fresh->paintInto = &canvas;
+          fresh->colors = &table;
+        }
+        plan = fresh;
+        plannedWith = key;
+        workersRunning = !computeHere;
+        if (workersRunning) pipeline.Start(fresh);
       }
-      plan = fresh;
-      plannedWith = key;
-      next = s.px + 1;
-      pipeline.Start(fresh);
+      // The current column from the current values (when the plan holds,
+      // they are the plan's values for it, bit for bit).
       own.resize(static_cast<std::size_t>(key.rows));
       StoredCount* column = own.data();
       ColumnBatch batch;
@@ -140,8 +158,16 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       batch.cr = &key.cr;
       batch.columns = 1;
       batch.counts = &column;
+      const Clock::time_point began = computeHere ? Clock::now() : Clock::time_point{};
       CountColumns(kernel, batch);
       counts = column;
+      if (computeHere && (Clock::now() - began) * (lastColumn - s.px) > kWorkersWorthIt) {
+        computeHere = false;
+        if (s.px < plan->lastColumn()) {
+          pipeline.Start(plan, s.px + 1);
+          workersRunning = true;
+        }
+      }
     }
 
     // Rows below the canvas (height raised mid-run) are computed like

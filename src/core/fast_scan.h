@@ -20,6 +20,12 @@ struct FastScanOptions {
   /// woken once every few dozen columns instead of once a column. Pixels and
   /// the calls of columnDone are the same either way.
   bool nothingChangesDuringScan = false;
+  /// Columns are computed on the calling thread, and no worker is started,
+  /// for as long as the rest of the picture at the cost of the last column
+  /// would take the calling thread about a millisecond or less: a picture of
+  /// quick escapes then costs no thread start. Tests turn it off to drive
+  /// the workers with small pictures.
+  bool cheapColumnsHere = true;
 };
 
 /// As ScanPlane. Settings that the plain scan reads per column (imagStart,

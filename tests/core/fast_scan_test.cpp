@@ -27,6 +27,26 @@
 namespace zelvar {
 namespace {
 
+// Options that hand every column after the first to the worker threads,
+// however cheap the columns are, so that small pictures drive the workers.
+FastScanOptions OnWorkers(int threads, Kernel kernel = Kernel::kBest) {
+  FastScanOptions options{threads, kernel};
+  options.cheapColumnsHere = false;
+  return options;
+}
+
+// The ways the fast scan can share out its columns.
+struct ScanMode {
+  const char* name;
+  bool workersPaint;
+  bool cheapColumnsHere;
+};
+constexpr ScanMode kScanModes[] = {
+    {"workers", false, false},
+    {"workers paint", true, false},
+    {"cheap columns here", false, true},
+};
+
 constexpr double kMax = DBL_MAX;
 
 using testing::DistinctTable;
@@ -106,7 +126,7 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScanForAnyLimit) {
                                             << KernelName(kernel) << " threads=" << threads);
           Canvas actual = FilledCanvas(v.size.width, v.size.height);
           ScanState state;
-          ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{threads, kernel});
+          ScanPlaneFast(settings, table, actual, state, nullptr, OnWorkers(threads, kernel));
           ASSERT_EQ(PictureDifference(expected, actual), "");
           ExpectSameState(plainState, state);
         }
@@ -130,17 +150,18 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
             ScanPlane(settings, table, expected, plainState, nullptr);
             for (Kernel kernel : kernels) {
               for (int threads : {1, 2, 3}) {
-                for (bool workersPaint : {false, true}) {
+                for (const ScanMode& mode : kScanModes) {
                   SCOPED_TRACE(::testing::Message()
                                << view.name << (mirrored ? " mirrored" : "") << " n=" << exponent
                                << " max=" << maxRepeat << " " << size.width << "x" << size.height
-                               << " " << KernelName(kernel) << " threads=" << threads
-                               << (workersPaint ? " workers paint" : ""));
+                               << " " << KernelName(kernel) << " threads=" << threads << " "
+                               << mode.name);
                   Canvas actual = FilledCanvas(size.width, size.height);
                   ScanState state;
                   int calls = 0;
                   FastScanOptions options{threads, kernel};
-                  options.nothingChangesDuringScan = workersPaint;
+                  options.nothingChangesDuringScan = mode.workersPaint;
+                  options.cheapColumnsHere = mode.cheapColumnsHere;
                   ScanPlaneFast(
                       settings, table, actual, state,
                       [&](int px) {
@@ -208,7 +229,7 @@ TEST(ScanPlaneFast, HugeViewsGiveThePlainScansPicture) {
       int fastColumns = 0;
       ScanPlane(s, table, plain, plainState, [&](int) { return ++plainColumns, true; });
       ScanPlaneFast(
-          s, table, fast, fastState, [&](int) { return ++fastColumns, true; }, 2);
+          s, table, fast, fastState, [&](int) { return ++fastColumns, true; }, OnWorkers(2));
       EXPECT_EQ(plainColumns, 64) << v.name;
       EXPECT_EQ(fastColumns, 64) << v.name;
       EXPECT_EQ(PictureDifference(plain, fast), "") << v.name << " n=" << n;
@@ -245,7 +266,7 @@ TEST(ScanPlaneFast, ViewWithAColumnAtZeroGivesThePlainScansPicture) {
       for (Kernel kernel : RunnableKernels()) {
         Canvas actual = FilledCanvas(settings.width, settings.height);
         ScanState state;
-        ScanPlaneFast(settings, table, actual, state, nullptr, FastScanOptions{2, kernel});
+        ScanPlaneFast(settings, table, actual, state, nullptr, OnWorkers(2, kernel));
         EXPECT_EQ(PictureDifference(expected, actual), "")
             << "n=" << exponent << " max=" << maxRepeat << " " << KernelName(kernel);
       }
@@ -263,7 +284,7 @@ TEST(ScanPlaneFast, DefaultViewFullSize) {
   for (int threads : {0, 2}) {
     Canvas actual = FilledCanvas(1024, 768);
     ScanState state;
-    ScanPlaneFast(settings, table, actual, state, nullptr, threads);
+    ScanPlaneFast(settings, table, actual, state, nullptr, OnWorkers(threads));
     EXPECT_EQ(PictureDifference(expected, actual), "") << threads;
     ExpectSameState(plainState, state);
   }
@@ -320,15 +341,20 @@ void ExpectSameAsPlain(const RenderSettings& settings, const Script& script) {
   const Outcome expected = RunScripted(plain, settings, script);
   for (Kernel kernel : RunnableKernels()) {
     for (int threads : {1, 2, 3}) {
-      SCOPED_TRACE(::testing::Message() << KernelName(kernel) << " threads=" << threads);
-      const Scan fast = [&](const RenderSettings& s, const ColorTable& t, Canvas& c, ScanState& st,
-                            const ColumnDoneFn& f) {
-        ScanPlaneFast(s, t, c, st, f, FastScanOptions{threads, kernel});
-      };
-      const Outcome actual = RunScripted(fast, settings, script);
-      EXPECT_EQ(PictureDifference(expected.canvas, actual.canvas), "");
-      EXPECT_EQ(expected.calls, actual.calls);
-      ExpectSameState(expected.state, actual.state);
+      for (bool cheapColumnsHere : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << KernelName(kernel) << " threads=" << threads
+                                          << (cheapColumnsHere ? " cheap columns here" : ""));
+        const Scan fast = [&](const RenderSettings& s, const ColorTable& t, Canvas& c,
+                              ScanState& st, const ColumnDoneFn& f) {
+          FastScanOptions options = OnWorkers(threads, kernel);
+          options.cheapColumnsHere = cheapColumnsHere;
+          ScanPlaneFast(s, t, c, st, f, options);
+        };
+        const Outcome actual = RunScripted(fast, settings, script);
+        EXPECT_EQ(PictureDifference(expected.canvas, actual.canvas), "");
+        EXPECT_EQ(expected.calls, actual.calls);
+        ExpectSameState(expected.state, actual.state);
+      }
     }
   }
 }
