@@ -31,10 +31,22 @@ perf probe -q -d "$group:*" >/dev/null 2>&1 || true
 # probe NAME SYMBOL-PATTERN: entry and return probes on the one function of
 # the binary whose mangled name matches (by address: perf finds C++
 # constructors by name only ambiguously).
+#
+# A program linked at a fixed address (not position-independent, as a
+# static zelvar-render is) is probed at file offsets: the distance between
+# its code segment's address and its place in the file is taken off.
+load_bias=0
+if readelf -hW "$render" | grep -q 'Type: *EXEC'; then
+  read -r file_offset address_in_memory < <(readelf -lW "$render" |
+    awk '$1 == "LOAD" && / R E / {print $2, $3; exit}')
+  load_bias=$((address_in_memory - file_offset))
+fi
+
 probe() {
   local name=$1 address
   address=$(nm "$render" | awk -v p="$2" '$2 == "T" && $3 ~ p && !found {print $1; found = 1}')
   [ -n "$address" ] || { echo "account.sh: no function matching $2" >&2; exit 1; }
+  address=$(printf '%x' $((0x$address - load_bias)))
   perf probe -q -x "$render" -a "$group:${name}_in=0x$address" >/dev/null
   perf probe -q -x "$render" -a "$group:${name}_out=0x$address%return" >/dev/null
 }

@@ -64,6 +64,13 @@ class Canvas {
     p[2] = static_cast<std::uint8_t>(RedOf(color));
   }
 
+  /// The blue byte of pixel (x, y), which must lie inside the canvas; green
+  /// and red follow it, and pixel (x, y + 1) starts stride() bytes further.
+  /// For painting many pixels without SetPixel's checks.
+  std::uint8_t* PixelBytes(int x, int y) {
+    return pixels_.data() + static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x);
+  }
+
   /// The packed colour of pixel (x, y); 0 outside the canvas.
   PackedColor Pixel(int x, int y) const;
 

@@ -37,9 +37,16 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
                  const StoredCount* counts, int rows) {
   if (px < 0 || px >= canvas.width()) return;
   const int visible = std::min(rows, canvas.height());
-  for (int py = 0; py < visible; ++py) {
+  if (visible <= 0) return;
+  // Through a local pointer: byte stores through the canvas could alias its
+  // own size fields, which the compiler would then reload for every pixel.
+  std::uint8_t* pixel = canvas.PixelBytes(px, 0);
+  const std::size_t stride = canvas.stride();
+  for (int py = 0; py < visible; ++py, pixel += stride) {
     if (const std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py])) {
-      canvas.SetPixel(px, py, *color);
+      pixel[0] = static_cast<std::uint8_t>(BlueOf(*color));
+      pixel[1] = static_cast<std::uint8_t>(GreenOf(*color));
+      pixel[2] = static_cast<std::uint8_t>(RedOf(*color));
     }
   }
 }
