@@ -25,8 +25,8 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   CountColumns(kernel, batch);
   if (plan.paintInto != nullptr && plan.colors != nullptr) {
     for (int k = 0; k < count; ++k) {
-      PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k],
-                  plan.rows());
+      PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
+                  plan.background);
     }
   }
 }
@@ -34,7 +34,7 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
 }  // namespace
 
 void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
-                 const StoredCount* counts, int rows) {
+                 const StoredCount* counts, int rows, std::optional<PackedColor> background) {
   if (px < 0 || px >= canvas.width()) return;
   const int visible = std::min(rows, canvas.height());
   if (visible <= 0) return;
@@ -43,7 +43,9 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
   std::uint8_t* pixel = canvas.PixelBytes(px, 0);
   const std::size_t stride = canvas.stride();
   for (int py = 0; py < visible; ++py, pixel += stride) {
-    if (const std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py])) {
+    std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py]);
+    if (!color) color = background;
+    if (color) {
       pixel[0] = static_cast<std::uint8_t>(BlueOf(*color));
       pixel[1] = static_cast<std::uint8_t>(GreenOf(*color));
       pixel[2] = static_cast<std::uint8_t>(RedOf(*color));

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -45,16 +46,21 @@ struct ColumnPlan {
   /// thread would paint it, by whichever thread has its counts in cache.
   Canvas* paintInto = nullptr;
   const ColorTable* colors = nullptr;
+  /// With paintInto: the colour of the pixels that do not escape, or none to
+  /// leave them as they are.
+  std::optional<PackedColor> background;
   int rows() const { return static_cast<int>(ci.size()) - 1; }
   int columns() const { return static_cast<int>(cr.size()); }
   int lastColumn() const { return firstColumn + columns() - 1; }
 };
 
 /// Paints column px from its counts (rows 0 .. rows - 1): each pixel whose
-/// ColorOfCount has a colour takes it; rows and columns outside the canvas
-/// change nothing, as with Canvas::SetPixel.
+/// ColorOfCount has a colour takes it, every other one `background` when
+/// given; rows and columns outside the canvas change nothing, as with
+/// Canvas::SetPixel.
 void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
-                 const StoredCount* counts, int rows);
+                 const StoredCount* counts, int rows,
+                 std::optional<PackedColor> background = std::nullopt);
 
 class ColumnPipeline {
  public:

@@ -105,6 +105,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // Declared before the loop so that every return joins the workers.
   ColumnPipeline pipeline(kernel, threads);
   const bool workersPaint = options.nothingChangesDuringScan;
+  const std::optional<PackedColor> background =
+      workersPaint ? options.background : std::optional<PackedColor>();
   std::shared_ptr<const ColumnPlan> plan;
   ColumnKey plannedWith{};
   int next = 0;  // the column the pipeline delivers next
@@ -140,6 +142,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
         if (workersPaint) {
           fresh->paintInto = &canvas;
           fresh->colors = &table;
+          fresh->background = background;
         }
         plan = fresh;
         plannedWith = key;
@@ -172,7 +175,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
 
     // Rows below the canvas (height raised mid-run) are computed like
     // the others; painting leaves them out.
-    if (!painted) PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows);
+    if (!painted) PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows, background);
     // The shared state ends the column as the plain scan leaves it.
     s.py = key.rows;
     s.ci = plan->ci[static_cast<std::size_t>(key.rows)];

@@ -3,6 +3,8 @@
 // calling thread delivers them in order and calls columnDone after each.
 #pragma once
 
+#include <optional>
+
 #include "core/kernels/kernels.h"
 #include "core/scan.h"
 
@@ -20,6 +22,11 @@ struct FastScanOptions {
   /// woken once every few dozen columns instead of once a column. Pixels and
   /// the calls of columnDone are the same either way.
   bool nothingChangesDuringScan = false;
+  /// With nothingChangesDuringScan only: the colour of the pixels that do
+  /// not escape. Every pixel of the scanned columns is then painted, so the
+  /// canvas need not be filled first (an unsupported exponent, which paints
+  /// nothing, leaves the canvas as it is).
+  std::optional<PackedColor> background;
   /// Columns are computed on the calling thread, and no worker is started,
   /// for as long as the rest of the picture at the cost of the last column
   /// would take the calling thread about a millisecond or less: a picture of

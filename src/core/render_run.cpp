@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/fast_scan.h"
+#include "core/kernels/escape.h"
 #include "core/number_text.h"
 
 namespace zelvar {
@@ -36,7 +37,13 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   if (Status s = canvas.Resize(settings.width, settings.height); !s.ok()) {
     return {RunOutcome::kFailed, s};
   }
-  canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
+  const PackedColor background = EffectiveBackground(settings);
+  // Where no one sees the canvas before the scan and the scan covers all of
+  // it, the fast scan's workers paint the background with the picture, in
+  // parallel and touching the memory once, instead of a fill beforehand.
+  const bool scanPaintsBackground =
+      options.fast && options.hostChangesNothing && IsSupportedExponent(settings.exponent);
+  if (!scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
   host.CanvasChanged(0, 0, canvas.width(), canvas.height());
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
   if (program.abandonRuns) return {RunOutcome::kAbandoned, Status::Ok()};
@@ -44,6 +51,8 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   if (!program.colorFields.empty()) {
     BuildColorTableFromFields(settings, program.colorFields, program.colorTable);
   } else if (Status s = BuildColorTable(settings, program.colorTable); !s.ok()) {
+    // A failed run leaves the background, as it does everywhere.
+    if (scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
     return {RunOutcome::kFailed, s};
   }
 
@@ -64,6 +73,7 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
     FastScanOptions fast;
     fast.threads = options.threads;
     fast.nothingChangesDuringScan = options.hostChangesNothing;
+    if (scanPaintsBackground) fast.background = background;
     ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, fast);
   } else {
     ScanPlane(settings, program.colorTable, canvas, program.scan, columnDone);

@@ -30,7 +30,9 @@ namespace {
 // Options that hand every column after the first to the worker threads,
 // however cheap the columns are, so that small pictures drive the workers.
 FastScanOptions OnWorkers(int threads, Kernel kernel = Kernel::kBest) {
-  FastScanOptions options{threads, kernel};
+  FastScanOptions options;
+  options.threads = threads;
+  options.kernel = kernel;
   options.cheapColumnsHere = false;
   return options;
 }
@@ -159,7 +161,9 @@ TEST(ScanPlaneFast, SameCanvasAsPlainScan) {
                   Canvas actual = FilledCanvas(size.width, size.height);
                   ScanState state;
                   int calls = 0;
-                  FastScanOptions options{threads, kernel};
+                  FastScanOptions options;
+                  options.threads = threads;
+                  options.kernel = kernel;
                   options.nothingChangesDuringScan = mode.workersPaint;
                   options.cheapColumnsHere = mode.cheapColumnsHere;
                   ScanPlaneFast(

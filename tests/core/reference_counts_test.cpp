@@ -165,7 +165,9 @@ TEST(ReferenceCounts, PlainAndFastScansPaintTheReferenceCounts) {
     for (Kernel kernel : RunnableKernels()) {
       Canvas fast = testing::DistinctCanvas(s.width, s.height);
       ScanState state;
-      FastScanOptions options{2, kernel};
+      FastScanOptions options;
+      options.threads = 2;
+      options.kernel = kernel;
       options.cheapColumnsHere = false;  // the workers too, on a small picture
       ScanPlaneFast(s, table, fast, state, nullptr, options);
       EXPECT_EQ(Summary(CountsShown(fast)), v.counts) << "fast scan, " << KernelName(kernel);

@@ -197,6 +197,60 @@ TEST(RenderRun, EffectiveBackground) {
   }
 }
 
+// A host that changes nothing lets the fast scan paint the background with
+// the picture instead of filling the canvas first: the canvas comes out as
+// the plain scan's after its fill, for pictures with and without pixels
+// that never escape, a background colour of their own, B/W, an exponent the
+// scan does not know (nothing but background) and a colour file that cannot
+// be read (the run fails after the background).
+TEST(RenderRun, HostThatChangesNothingGetsTheSamePicture) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(testing::WriteBytes(dir / "COLOR.DAT", ColourFileText()));
+  struct Case {
+    const char* name;
+    double realStart, realEnd;
+    int exponent;
+    bool mono;
+    const char* colorFile;
+  };
+  const Case cases[] = {
+      {"set and outside", -2.0, 0.6, 2, false, "COLOR.DAT"},
+      {"set and outside, B/W", -2.0, 0.6, 3, true, "COLOR.DAT"},
+      {"all inside", -0.1, 0.1, 2, false, "COLOR.DAT"},
+      {"all escape at once", 10.0, 11.0, 6, false, "COLOR.DAT"},
+      {"exponent 5 paints nothing", -2.0, 0.6, 5, false, "COLOR.DAT"},
+      {"colour file missing", -2.0, 0.6, 2, false, "NOPE.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = [&](ScanOptions options) {
+      ProgramState program;
+      SmallMonoView(program.settings, 61, 47);
+      program.settings.realStart = c.realStart;
+      program.settings.realEnd = c.realEnd;
+      program.settings.exponent = c.exponent;
+      program.settings.mono = c.mono;
+      program.settings.backgroundRed = 90;
+      program.settings.backgroundGreen = 20;
+      program.settings.backgroundBlue = 200;
+      program.settings.colorFile = dir / c.colorFile;
+      // A canvas that held another picture: the run must not show it.
+      program.canvas = testing::DistinctCanvas(61, 47);
+      FakeHost host;
+      const RunOutcome outcome = RenderRun(program, host, options).outcome;
+      return std::make_pair(outcome, program.canvas);
+    };
+    const auto [plainOutcome, plain] = run({false, 0});
+    for (int threads : {1, 2}) {
+      ScanOptions options{true, threads};
+      options.hostChangesNothing = true;
+      const auto [outcome, fast] = run(options);
+      EXPECT_EQ(outcome, plainOutcome) << threads;
+      EXPECT_EQ(PictureDifference(plain, fast), "") << threads;
+    }
+  }
+}
+
 TEST(RenderRun, SecondRunWipesTheFinishedPicture) {
   ProgramState program;
   SmallMonoView(program.settings);
