@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Plain against fast: whole-program time of zelvar-render with the reference
 # scan and with the fast scan, on the default view, the whole set (1280x960),
-# a view inside the set, and one where every point escapes at once (what a
-# run costs besides its arithmetic), run alternately several times. The
-# pictures must be byte for byte the same; prints the median times and their
-# ratio, and, when the build has window_run_time, the window's Run-to-beep
-# time for comparison.
+# a view inside the set, one where every point escapes at once (what a run
+# costs besides its arithmetic) and a 1 x 1 picture (the fixed cost of a
+# run: process start, the durable save), the last once more written to a
+# memory file system, where the save's fsync costs nothing; run alternately
+# several times. The pictures must be byte for byte the same; prints the
+# median times and their ratio, and, when the build has window_run_time, the
+# window's Run-to-beep times for the default view and the whole set at
+# 1280 x 960 for comparison.
 #
 # Builds nothing: bench/compare.sh BUILD_DIR [RUNS] [COLOR.DAT]
 #   e.g. bench/compare.sh build 7
@@ -21,7 +24,8 @@ window_run_time=$build/bench/window_run_time
 [ -r "$colors" ] || { echo "compare.sh: cannot read colour data file $colors" >&2; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+memory=$(mktemp -d -p /dev/shm 2>/dev/null || true)
+trap 'rm -rf "$work" ${memory:+"$memory"}' EXIT
 
 now_ns() { date +%s%N; }
 
@@ -30,9 +34,10 @@ now_ns() { date +%s%N; }
 # shell, a few milliseconds on some machines, is then not counted), else
 # from the clock around it.
 run() {
-  local name=$1 kernel=$2
+  local name=$1 kernel=$2 folder=$work
   shift 2
-  local cmd=("$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$work/$name-$kernel.bmp")
+  [ "$name" = 1x1-memory ] && folder=$memory
+  local cmd=("$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$folder/$name-$kernel.bmp")
   if command -v perf >/dev/null && perf stat -e task-clock true >/dev/null 2>&1; then
     perf stat -e task-clock "${cmd[@]}" 2>&1 >/dev/null |
       awk '/seconds time elapsed/ {printf "%.1f", $1 * 1000}'
@@ -57,7 +62,9 @@ compare() {
     plain_times+=" $(run "$name" plain "$@")"
     fast_times+=" $(run "$name" fast "$@")"
   done
-  if cmp -s "$work/$name-plain.bmp" "$work/$name-fast.bmp"; then
+  local folder=$work
+  [ "$name" = 1x1-memory ] && folder=$memory
+  if cmp -s "$folder/$name-plain.bmp" "$folder/$name-fast.bmp"; then
     local same="identical pictures"
   else
     local same="PICTURES DIFFER"
@@ -66,21 +73,31 @@ compare() {
   local p f
   p=$(echo "$plain_times" | median)
   f=$(echo "$fast_times" | median)
-  printf '%-8s plain %8.1f ms   fast %7.1f ms   x%.1f   %s\n' "$name" "$p" "$f" \
+  printf '%-10s plain %8.1f ms   fast %7.1f ms   x%.1f   %s\n' "$name" "$p" "$f" \
     "$(awk -v p="$p" -v f="$f" 'BEGIN {print p / f}')" "$same"
-  printf '         plain runs:%s\n         fast runs: %s\n' "$plain_times" "$fast_times"
-  eval "${name}_fast=$f"
+  printf '           plain runs:%s\n           fast runs: %s\n' "$plain_times" "$fast_times"
+  eval "fast_${name//[^a-z0-9]/_}=$f"
 }
 
 compare default
 compare whole --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960
 compare inside --real -0.6,0.2 --imag -0.45,0.45
 compare escape --real 10,11 --imag 0,1
+compare 1x1 --size 1x1
+[ -n "$memory" ] && compare 1x1-memory --size 1x1
 
 if [ -x "$window_run_time" ]; then
-  window=$(QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" | tail -1 |
-    sed -E 's/.*: ([0-9.]+) ms$/\1/')
-  printf 'window Run to beep (default view, median of %d): %s ms; zelvar-render fast: %s ms\n' \
-    "$runs" "$window" "$default_fast"
+  # window_run_time COLOR.DAT RUNS [zelvar-render view options]: its last
+  # line ends in the median time, "...: N ms".
+  window() {
+    QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" "$@" | tail -1 |
+      sed -E 's/.*: ([0-9.]+) ms$/\1/'
+  }
+  printf 'window Run to beep, median of %d: default view %s ms (zelvar-render fast: %s ms)\n' \
+    "$runs" "$(window)" "$fast_default"
+  if "$window_run_time" --help 2>&1 | grep -q -- '--size'; then
+    printf '                     whole set 1280 x 960 %s ms (zelvar-render fast: %s ms)\n' \
+      "$(window --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960)" "$fast_whole"
+  fi
 fi
 exit $status

@@ -22,10 +22,10 @@ namespace {
 constexpr int kPlanColumns = 4096;
 
 // The least time the rest of a picture must be expected to take on the
-// calling thread for worker threads to be started: below it, their start
-// and the hand-over of columns cost more than they save (a picture of quick
-// escapes takes about a millisecond in all).
-constexpr std::chrono::microseconds kWorkersWorthIt{1000};
+// calling thread for worker threads to be started: below it, their start,
+// their memory and the hand-over of columns cost more than they save (a
+// 1024 x 768 picture of quick escapes takes about 2 ms on one thread).
+constexpr std::chrono::microseconds kWorkersWorthIt{2500};
 
 // Columns reported per wake-up when the workers paint: a caller that only
 // reports sleeps until this many more are in (every wake-up costs a system
@@ -124,6 +124,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   bool computeHere = options.cheapColumnsHere;
   bool workersRunning = false;  // the pipeline computes the current plan
   using Clock = std::chrono::steady_clock;
+  Clock::duration timeHere{};
+  int columnsHere = 0;
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
     bool painted = false;
@@ -164,7 +166,15 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       const Clock::time_point began = computeHere ? Clock::now() : Clock::time_point{};
       CountColumns(kernel, batch);
       counts = column;
-      if (computeHere && (Clock::now() - began) * (lastColumn - s.px) > kWorkersWorthIt) {
+      // The cost of a column is the mean of those computed here so far (one
+      // alone may have been interrupted), leaving out the scan's first
+      // column, which pays for cold caches and fresh memory.
+      if (computeHere && s.px > 0) {
+        timeHere += Clock::now() - began;
+        ++columnsHere;
+      }
+      if (computeHere && columnsHere > 0 &&
+          timeHere / columnsHere * (lastColumn - s.px) > kWorkersWorthIt) {
         computeHere = false;
         if (s.px < plan->lastColumn()) {
           pipeline.Start(plan, s.px + 1);
