@@ -1,8 +1,8 @@
 // Time of one "Run(&R)" in the real main window, from the menu command to the
 // beep: the scan, the per-column caption and repaint, and the event handling
 // between columns. Also shows the time until the window has handled the
-// events that follow the run (the picture on screen). Runs offscreen unless a
-// platform is chosen.
+// events that follow the run, and the CPU time of the window's own thread.
+// Runs offscreen unless a platform is chosen.
 //
 // Usage: window_run_time [COLOR.DAT path] [runs] [--size WxH] [--real A,B]
 //                        [--imag C,D] [--threads N]
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ bool ParsePair(const char* text, char separator, double& first, double& second) 
   if (head.empty() || *end != '\0') return false;
   second = std::strtod(split + 1, &end);
   return split[1] != '\0' && *end == '\0';
+}
+
+// CPU time of the calling thread, ms: what the window's own thread spends
+// on a run (delivery, caption, events, painting), less sensitive to other
+// load on the machine than the wall time.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double Median(std::vector<double> values) {
@@ -111,12 +121,13 @@ int main(int argc, char** argv) {
   QAction* start = window.findChild<QAction*>("start");
   if (start == nullptr) return 1;
 
-  std::vector<double> toBeep, toShown;
+  std::vector<double> toBeep, toShown, threadCpu;
   for (int i = 0; i < runs; ++i) {
     // Whatever the previous run left for the event loop is handled first,
     // outside the measured time, as an idle window would.
     QCoreApplication::processEvents();
     beepAt = -1;
+    const double cpuBefore = ThreadCpuMs();
     clock.start();
     start->trigger();
     if (beepAt < 0) {
@@ -125,10 +136,13 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::processEvents();
     toShown.push_back(clock.nsecsElapsed() / 1e6);
+    threadCpu.push_back(ThreadCpuMs() - cpuBefore);
     toBeep.push_back(beepAt / 1e6);
-    std::printf("run %d: %.1f ms (events after it handled: %.1f ms)\n", i + 1, toBeep.back(),
-                toShown.back());
+    std::printf("run %d: %.1f ms (events after it handled: %.1f ms, window thread CPU %.1f ms)\n",
+                i + 1, toBeep.back(), toShown.back(), threadCpu.back());
   }
+  std::printf("median of %d runs, %dx%d, window thread CPU per run: %.1f ms\n", runs,
+              settings.width, settings.height, Median(threadCpu));
   std::printf("median of %d runs, %dx%d, trigger to events after the run handled: %.1f ms\n", runs,
               settings.width, settings.height, Median(toShown));
   std::printf("median of %d runs, %dx%d, trigger to beep: %.1f ms\n", runs, settings.width,

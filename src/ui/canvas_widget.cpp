@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstring>
 
 namespace zelvar::ui {
 
@@ -77,13 +78,24 @@ QImage CanvasWidget::image() {
 
 namespace {
 
-// Copies a rectangle of 24-bit B,G,R canvas pixels into 32-bit pixels.
+// Copies a rectangle of 24-bit B,G,R canvas pixels into 32-bit pixels. The
+// canvas bytes B,G,R of a pixel followed by the next pixel's first byte,
+// read as one little-endian word, are 0xXXRRGGBB: with the top byte set
+// that is the 32-bit pixel, one load and one store each. The last pixel of a
+// row is read byte by byte, so nothing past the row is read.
 void ConvertRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype toStride, int width,
                  int height) {
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixels are read as little-endian words");
   for (int y = 0; y < height; ++y) {
     const uchar* src = from + y * fromStride;
     auto* dst = reinterpret_cast<QRgb*>(to + y * toStride);
-    for (int x = 0; x < width; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+    int x = 0;
+    for (; x + 1 < width; ++x) {
+      quint32 word;
+      std::memcpy(&word, src + 3 * x, sizeof word);
+      dst[x] = word | 0xFF000000u;
+    }
+    for (; x < width; ++x) dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
   }
 }
 
