@@ -90,12 +90,12 @@ if [ -x "$window_run_time" ]; then
   # window_run_time COLOR.DAT RUNS [zelvar-render view options]: its last
   # line ends in the median time, "...: N ms".
   window() {
-    QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" "$@" | tail -1 |
+    QT_QPA_PLATFORM=offscreen "$window_run_time" "$colors" "$runs" "$@" 2>/dev/null | tail -1 |
       sed -E 's/.*: ([0-9.]+) ms$/\1/'
   }
   printf 'window Run to beep, median of %d: default view %s ms (zelvar-render fast: %s ms)\n' \
     "$runs" "$(window)" "$fast_default"
-  if "$window_run_time" --help 2>&1 | grep -q -- '--size'; then
+  if { QT_QPA_PLATFORM=offscreen "$window_run_time" --help 2>&1 || true; } | grep -q -- '--size'; then
     printf '                     whole set 1280 x 960 %s ms (zelvar-render fast: %s ms)\n' \
       "$(window --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960)" "$fast_whole"
   fi
