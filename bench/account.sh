@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Where the time of one zelvar-render run goes: process start, option
-# parsing, the starting canvas, sizing and filling the picture, the colour
-# table, the scan (threads, kernels, painting), the BMP write with its two
-# flushes to disk, and the exit. Marks the run with perf uprobes on the
+# parsing, the starting canvas, sizing the picture and the colour table, the
+# scan (threads, kernels, painting, and on the command line the background),
+# the BMP write with its two flushes to disk, and the exit. Marks the run with perf uprobes on the
 # program's own functions and syscall tracepoints (no change to the
 # program), runs it RUNS times and prints the median of each phase in
 # milliseconds, with the page faults (first touches of memory) in it.
@@ -53,9 +53,6 @@ probe() {
 probe main '^main$'
 probe canvas '^_ZN6zelvar6CanvasC1Ev$'
 probe run '^_ZN6zelvar9RenderRunE'
-probe resize '^_ZN6zelvar6Canvas6ResizeEii$'
-probe fill '^_ZN6zelvar6Canvas7FillBoxE'
-probe table '^_ZN6zelvar15BuildColorTableE'
 probe scan '^_ZN6zelvar13ScanPlaneFastE.*FastScanOptions'
 probe save '^_ZNK6zelvar6Canvas7SaveBmpE'
 
@@ -86,17 +83,14 @@ for ((i = 0; i < 2 * runs; i++)); do
       ev == "sched_process_exit" { end = t }
       END {
         # Phase boundaries, in the order the run passes them.
-        n = split("start main_in canvas_in canvas_out run_in fill_out table_in " \
-                  "table_out scan_in scan_out save_in save_out main_out end", b, " ")
+        n = split("start main_in canvas_in canvas_out run_in scan_in scan_out save_in " \
+                  "save_out main_out end", b, " ")
         at["start"] = start; at["end"] = end
         label["main_in"] = "process start (exec to main)"
         label["canvas_in"] = "options"
         label["canvas_out"] = "starting canvas (1024x768 black)"
         label["run_in"] = "checks before the run"
-        label["fill_out"] = "picture: size and background fill"
-        label["table_in"] = "events after the fill"
-        label["table_out"] = "colour table"
-        label["scan_in"] = "between table and scan"
+        label["scan_in"] = "picture size, colour table"
         label["scan_out"] = "scan: threads, kernels, painting"
         label["save_in"] = "end of run"
         label["save_out"] = "BMP save (total)"
