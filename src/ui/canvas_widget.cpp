@@ -102,13 +102,14 @@ void ConvertRows(const uchar* from, qsizetype fromStride, uchar* to, qsizetype t
 }  // namespace
 
 bool CanvasWidget::paintDirect(QPainter& painter, const QRect& exposed) {
-  // A run repaints narrow strips of full columns, one pixel wide when each
-  // column takes longer than a frame. Drawn as an image, the raster engine
-  // blits such a strip row by row and costs more than computing it, so when the painter draws into
-  // a plain 32-bit image (the window's backing store) at a whole-pixel offset, the opaque pixels
-  // are written straight into it, clipped to what the repaint manager allows. Anything else goes
-  // through drawImage. A widget's painter is redirected to the backing store: the engine knows the
-  // device it really draws on.
+  // A run repaints strips of whole columns, one pixel wide when a column
+  // takes longer than a frame. Drawn as an image, the raster engine blits
+  // such a strip row by row and costs more than computing it, so when the
+  // painter draws into a plain 32-bit image (the window's backing store) at
+  // a whole-pixel offset, the opaque pixels are written straight into it,
+  // clipped to what the repaint manager allows. Anything else goes through
+  // drawImage. A widget's painter is redirected to the backing store: the
+  // engine knows the device it really draws on.
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
   if (device == nullptr || device->devType() != QInternal::Image) return false;

@@ -24,12 +24,12 @@ class CanvasWidget : public QWidget {
   /// The canvas changed inside `rect` (canvas pixels). Follows a change of
   /// the canvas's size or memory and collects the rectangle for a repaint.
   /// Repaints are scheduled at display rate: at once when the last one was
-  /// scheduled a repaint interval (kRepaintIntervalMs) or more ago, otherwise when that interval
-  /// has passed (a timer, so also while a dialog's event loop runs). A
-  /// scheduled repaint reaches the screen the next time events are
-  /// processed. A run delivers a column at a time, often hundreds between
-  /// two display refreshes; repainting each as a strip one pixel wide cost
-  /// more than its share of the scan.
+  /// scheduled a repaint interval (kRepaintIntervalMs) or more ago, otherwise
+  /// when that interval is over (by a timer, so also while a dialog's event
+  /// loop runs). A scheduled repaint reaches the screen the next time events
+  /// are processed. A run delivers a column at a time, often hundreds within
+  /// one display frame, and repainting each as a strip of its own costs more
+  /// than computing it.
   void showChange(const QRect& rect);
 
   /// Schedules a repaint of everything collected and not yet scheduled, now.
