@@ -25,10 +25,12 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: window_run_time [COLOR.DAT] [runs] [--size WxH] [--real A,B] [--imag C,D] "
+    "[--threads N]\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: window_run_time [COLOR.DAT] [runs] [--size WxH] [--real A,B] "
-               "[--imag C,D] [--threads N]\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -61,6 +63,12 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
 
