@@ -28,6 +28,20 @@ using Scheduler = LaneScheduler<kVectors * kWidth>;
 // Runs every lane in step until some lane escapes, repeats or runs out of
 // evaluations, then retires just those lanes and blends their next pixels
 // into the registers.
+// Sets the lanes set in mask (all ones there) of every member of the orbit
+// to 0.
+template <int N>
+ZELVAR_AVX2 inline void ClearLanes(Orbit<N, Vec>& orbit, const __m256d& mask) {
+  orbit.zr = _mm256_andnot_pd(mask, orbit.zr);
+  orbit.zi = _mm256_andnot_pd(mask, orbit.zi);
+  if constexpr (N == 2) {
+    orbit.diff = _mm256_andnot_pd(mask, orbit.diff);
+  } else {
+    orbit.zr2 = _mm256_andnot_pd(mask, orbit.zr2);
+    orbit.zi2 = _mm256_andnot_pd(mask, orbit.zi2);
+  }
+}
+
 template <int N>
 ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
   Scheduler lanes(batch);
@@ -35,12 +49,17 @@ ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
   const __m256d four = _mm256_set1_pd(4.0);
   const __m256d zero = _mm256_setzero_pd();
   // Lane state in locals so it stays in registers across the hot loop.
-  Orbit<Vec> orbit[kVectors];
+  Orbit<N, Vec> orbit[kVectors];
   Vec cr[kVectors];
   Vec ci[kVectors];
 #pragma GCC unroll 8
   for (int v = 0; v < kVectors; ++v) {
-    orbit[v] = {zero, zero, zero, zero};
+    orbit[v].zr = orbit[v].zi = zero;
+    if constexpr (N == 2) {
+      orbit[v].diff = zero;
+    } else {
+      orbit[v].zr2 = orbit[v].zi2 = zero;
+    }
     cr[v] = _mm256_load_pd(lanes.cr + kWidth * v);
     ci[v] = _mm256_load_pd(lanes.ci + kWidth * v);
   }
@@ -103,10 +122,7 @@ ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
         // All ones in element l only.
         const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
         const __m256d mask = _mm256_castsi256_pd(_mm256_cmpeq_epi64(index, _mm256_set1_epi64x(l)));
-        orbit[v].zr = _mm256_andnot_pd(mask, orbit[v].zr);
-        orbit[v].zi = _mm256_andnot_pd(mask, orbit[v].zi);
-        orbit[v].zr2 = _mm256_andnot_pd(mask, orbit[v].zr2);
-        orbit[v].zi2 = _mm256_andnot_pd(mask, orbit[v].zi2);
+        ClearLanes(orbit[v], mask);
         cr[v] = _mm256_blendv_pd(cr[v], _mm256_set1_pd(lanes.cr[lane]), mask);
         ci[v] = _mm256_blendv_pd(ci[v], _mm256_set1_pd(lanes.ci[lane]), mask);
       }

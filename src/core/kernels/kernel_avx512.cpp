@@ -17,28 +17,90 @@
 namespace zelvar::kernel_detail {
 namespace {
 
-// Independent vectors iterated side by side: a step is a chain of about 12
-// cycles of latency, and four vectors give the two vector ports enough
-// independent work to stay busy.
-constexpr int kVectors = 4;
+// Independent vectors iterated side by side: a step is a chain of many
+// cycles of latency, and several vectors give the vector pipes enough
+// independent work to stay busy. The n = 2 lanes carry three vectors each
+// and fit six vectors' state in the 32 registers; the others carry four.
+template <int N>
+constexpr int kVectors = N == 2 ? 6 : 4;  // the measured best
 constexpr int kWidth = 8;
 // The vector type of the formulas: the intrinsics' own type carries a
 // may_alias attribute that a template argument would drop.
 using Vec = double __attribute__((vector_size(64)));
-using Scheduler = LaneScheduler<kVectors * kWidth>;
+template <int N>
+using SchedulerFor = LaneScheduler<kVectors<N> * kWidth>;
 
 // The lanes of vector v whose z equals their saved point bit for bit (an
 // integer comparison: +0 and -0 are different points of an orbit).
-ZELVAR_AVX512 inline __mmask8 SameAsSaved(const Orbit<Vec>& orbit, const Scheduler& lanes, int v) {
+template <int N, typename Scheduler>
+ZELVAR_AVX512 inline __mmask8 SameAsSaved(const Orbit<N, Vec>& orbit, const Scheduler& lanes,
+                                          int v) {
   const __mmask8 sameR = _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(orbit.zr),
                                                  _mm512_load_si512(lanes.savedZr + kWidth * v));
   return _mm512_mask_cmpeq_epi64_mask(sameR, _mm512_castpd_si512(orbit.zi),
                                       _mm512_load_si512(lanes.savedZi + kWidth * v));
 }
 
-ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<Vec>& orbit, Scheduler& lanes, int v) {
+template <int N, typename Scheduler>
+ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<N, Vec>& orbit, Scheduler& lanes, int v) {
   _mm512_store_pd(lanes.savedZr + kWidth * v, orbit.zr);
   _mm512_store_pd(lanes.savedZi + kWidth * v, orbit.zi);
+}
+
+// Bytes between the slots of two consecutive rows of a column.
+constexpr std::int64_t kCountBytes = sizeof(StoredCount);
+
+// Stores the count of every finished lane's pixel: end (its first escape, or
+// the step after its last permitted evaluation) minus its first step, or
+// kNoEscape when that exceeds maxRepeat. Each vector's counts go to their
+// lanes' slots in one scattered store.
+template <int N>
+ZELVAR_AVX512 inline void StoreCounts(const SchedulerFor<N>& lanes, const __m512d* end,
+                                      std::uint64_t done) {
+  const __m512d lastStep = _mm512_set1_pd(static_cast<double>(lanes.lastStep()));
+  const __m512d noEscape = _mm512_set1_pd(kNoEscape);
+#pragma GCC unroll 8
+  for (int v = 0; v < kVectors<N>; ++v) {
+    const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+    if (k == 0) continue;
+    // Exact: both are whole numbers far below 2^53.
+    __m512d count = _mm512_sub_pd(end[v], _mm512_load_pd(lanes.first + kWidth * v));
+    count = _mm512_mask_mov_pd(count, _mm512_cmp_pd_mask(count, lastStep, _CMP_GT_OQ), noEscape);
+    _mm512_mask_i64scatter_epi32(nullptr, k, _mm512_load_si512(lanes.slot + kWidth * v),
+                                 _mm512_maskz_cvttpd_epi32(0xFF, count), 1);
+  }
+}
+
+// Whether one of the run's n pixels escapes at its first evaluation (see
+// LaneScheduler::EscapesAtOnce): "not (cr * cr + ci * ci <= 4)", formed as
+// the scalar test forms it.
+template <typename Run>
+ZELVAR_AVX512 inline bool AnyEscapesAtOnce(const Run& run, int n) {
+  const __m512d cr = _mm512_set1_pd(run.cr);
+  const __m512d crSquared = _mm512_mul_pd(cr, cr);
+  const __m512d four = _mm512_set1_pd(4.0);
+  __mmask8 any = 0;
+  for (int k = 0; k < n; k += kWidth) {
+    const __mmask8 rows = static_cast<__mmask8>(n - k >= kWidth ? 0xFF : (1u << (n - k)) - 1);
+    const __m512d ci = _mm512_maskz_loadu_pd(rows, run.ci + k);
+    const __m512d sum = _mm512_add_pd(crSquared, _mm512_mul_pd(ci, ci));
+    any |= _mm512_mask_cmp_pd_mask(rows, sum, four, _CMP_NLE_UQ);
+  }
+  return any != 0;
+}
+
+// Sets the lanes set in k of every member of the orbit to 0.
+template <int N>
+ZELVAR_AVX512 inline void ClearLanes(Orbit<N, Vec>& orbit, __mmask8 k) {
+  const __m512d zero = _mm512_setzero_pd();
+  orbit.zr = _mm512_mask_mov_pd(orbit.zr, k, zero);
+  orbit.zi = _mm512_mask_mov_pd(orbit.zi, k, zero);
+  if constexpr (N == 2) {
+    orbit.diff = _mm512_mask_mov_pd(orbit.diff, k, zero);
+  } else {
+    orbit.zr2 = _mm512_mask_mov_pd(orbit.zr2, k, zero);
+    orbit.zi2 = _mm512_mask_mov_pd(orbit.zi2, k, zero);
+  }
 }
 
 // Steps run between two looks at which lanes are finished (a look costs
@@ -54,16 +116,21 @@ constexpr int kRefillAt = 8;
 // refills them all in one pass. That costs two more vector operations per
 // vector and step than leaving the hot loop at every escape (as the AVX2
 // kernel does), but far fewer exits (each a mispredicted branch and scalar
-// work per pixel), and measures faster for every exponent.
+// work per pixel), and measures faster for every exponent. The refill is
+// vector work too: each vector's counts leave in one scattered store, and a
+// run of rows of one column enters the lanes by expanding loads.
 template <int N>
 ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
+  constexpr int kVectors = zelvar::kernel_detail::kVectors<N>;
+  using Scheduler = SchedulerFor<N>;
+  using Bits = typename Scheduler::Bits;
   Scheduler lanes(batch);
   lanes.Start();
   const __m512d four = _mm512_set1_pd(4.0);
   const __m512d zero = _mm512_setzero_pd();
   const __m512d one = _mm512_set1_pd(1.0);
   // Lane state in locals so it stays in registers across the hot loop.
-  Orbit<Vec> orbit[kVectors];
+  Orbit<N, Vec> orbit[kVectors];
   Vec cr[kVectors];
   Vec ci[kVectors];
   // Each lane's end: the step just after its last permitted evaluation
@@ -71,7 +138,12 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   __m512d end[kVectors];
 #pragma GCC unroll 8
   for (int v = 0; v < kVectors; ++v) {
-    orbit[v] = {zero, zero, zero, zero};
+    orbit[v].zr = orbit[v].zi = zero;
+    if constexpr (N == 2) {
+      orbit[v].diff = zero;
+    } else {
+      orbit[v].zr2 = orbit[v].zi2 = zero;
+    }
     cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
     ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
     end[v] = _mm512_load_pd(lanes.end + kWidth * v);
@@ -79,12 +151,12 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   // The next step to run, as an integer and in every lane of a vector.
   std::int64_t step = 0;
   __m512d stepVec = zero;
-  // Lanes whose z repeated (they keep their end, so FinishAll stores kNoEscape),
+  // Lanes whose z repeated (they keep their end, so their count is kNoEscape),
   // until they are refilled.
-  std::uint32_t cycled = 0;
+  Bits cycled = 0;
   static_assert(kCycleCheckSteps % kStepsPerLook<N> == 0);
   while (lanes.Busy()) {
-    std::uint32_t done;
+    Bits done;
     for (;;) {
       for (int k = 0; k < kStepsPerLook<N>; ++k) {
 #pragma GCC unroll 8
@@ -101,14 +173,14 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
       }
       step += kStepsPerLook<N>;
       if (CycleCheckDue(step)) {
-        std::uint32_t same = 0;
+        Bits same = 0;
 #pragma GCC unroll 8
         for (int v = 0; v < kVectors; ++v) {
-          same |= static_cast<std::uint32_t>(SameAsSaved(orbit[v], lanes, v)) << (kWidth * v);
+          same |= static_cast<Bits>(SameAsSaved(orbit[v], lanes, v)) << (kWidth * v);
         }
         // A lane that escaped earlier may repeat too (z stuck at infinity,
         // say); its end, not this, gives its count.
-        cycled |= same & static_cast<std::uint32_t>(lanes.active());
+        cycled |= same & static_cast<Bits>(lanes.active());
         if (CycleSaveDue(step)) {
 #pragma GCC unroll 8
           for (int v = 0; v < kVectors; ++v) SaveOrbitPoint(orbit[v], lanes, v);
@@ -121,45 +193,54 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
       done = cycled;
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
-        done |= static_cast<std::uint32_t>(_mm512_cmp_pd_mask(end[v], stepVec, _CMP_LE_OQ))
-                << (kWidth * v);
+        done |= static_cast<Bits>(_mm512_cmp_pd_mask(end[v], stepVec, _CMP_LE_OQ)) << (kWidth * v);
       }
       if (std::popcount(done) >= kRefillAt || (done != 0 && lanes.Draining())) break;
     }
-    // Store the finished pixels' counts and take their next pixels, then
-    // refill each vector's finished lanes with z = 0 and the new C and end.
-    alignas(64) double ends[kVectors * kWidth];
-#pragma GCC unroll 8
-    for (int v = 0; v < kVectors; ++v) _mm512_store_pd(ends + kWidth * v, end[v]);
-    const Scheduler::Refill refill = lanes.FinishAll(done, ends, step);
+    // Store the finished pixels' counts, then refill each vector's finished
+    // lanes with z = 0 and the next pixels' C and end.
+    StoreCounts<N>(lanes, end, done);
+    const int n = std::popcount(done);
+    const typename Scheduler::Run run = lanes.NextRun(n, step);
 #pragma GCC unroll 8
     for (int v = 0; v < kVectors; ++v) {
       const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
-      orbit[v].zr = _mm512_mask_mov_pd(orbit[v].zr, k, zero);
-      orbit[v].zi = _mm512_mask_mov_pd(orbit[v].zi, k, zero);
-      orbit[v].zr2 = _mm512_mask_mov_pd(orbit[v].zr2, k, zero);
-      orbit[v].zi2 = _mm512_mask_mov_pd(orbit[v].zi2, k, zero);
+      ClearLanes(orbit[v], k);
     }
-    if (refill.row >= 0) {
-      // All in one column: its cr, its rows' ci in lane order (an expanding
-      // load puts consecutive values into the masked lanes), one end, and
-      // saved points z0 = 0.
-      const __m512d newCr = _mm512_set1_pd(refill.cr);
-      const __m512d newEnd = _mm512_set1_pd(refill.end);
-      const double* newCi = lanes.rowsCi() + refill.row;
+    if (run.counts != nullptr && !AnyEscapesAtOnce(run, n)) {
+      // Consecutive rows of one column: its cr, its rows' ci and slots in
+      // lane order (an expanding load or expansion puts consecutive values
+      // into the masked lanes), one end and first step, saved points z0 = 0.
+      lanes.TakeRun(n);
+      const __m512d newCr = _mm512_set1_pd(run.cr);
+      const __m512d newEnd = _mm512_set1_pd(run.end);
+      const __m512d newFirst = stepVec;
+      const double* newCi = run.ci;
+      // The slots of the run's first eight pixels, then of the next eight...
+      __m512i newSlots = _mm512_add_epi64(
+          _mm512_set1_epi64(reinterpret_cast<std::intptr_t>(run.counts)),
+          _mm512_set_epi64(7 * kCountBytes, 6 * kCountBytes, 5 * kCountBytes, 4 * kCountBytes,
+                           3 * kCountBytes, 2 * kCountBytes, kCountBytes, 0));
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+        const int taken = std::popcount(static_cast<unsigned>(k));
         cr[v] = _mm512_mask_mov_pd(cr[v], k, newCr);
         ci[v] = _mm512_mask_expandloadu_pd(ci[v], k, newCi);
-        newCi += std::popcount(static_cast<unsigned>(k));
+        newCi += taken;
         end[v] = _mm512_mask_mov_pd(end[v], k, newEnd);
+        _mm512_mask_store_pd(lanes.first + kWidth * v, k, newFirst);
+        void* const slots = lanes.slot + kWidth * v;
+        _mm512_store_si512(slots, _mm512_mask_expand_epi64(_mm512_load_si512(slots), k, newSlots));
+        newSlots = _mm512_add_epi64(newSlots, _mm512_set1_epi64(taken * kCountBytes));
         _mm512_mask_store_pd(lanes.savedZr + kWidth * v, k, zero);
         _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, zero);
       }
     } else {
-      // Finish wrote each lane's C and end (0 and +infinity for a lane with
-      // no pixel left) and its saved point: masked loads of those.
+      // Load wrote each lane's C and end (0 and +infinity for a lane with
+      // no pixel left), first step, slot and saved point: masked loads of
+      // those the kernel keeps in registers.
+      lanes.LoadEach(done, step);
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));

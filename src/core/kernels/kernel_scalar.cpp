@@ -24,7 +24,7 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
   lanes.Start();
   // Lane state lives in locals (not in the scheduler or a lambda capture) so
   // the compiler keeps it in registers across the hot loop.
-  Orbit<double> orbit[kLanes] = {};
+  Orbit<N, double> orbit[kLanes] = {};
   double cr[kLanes];
   double ci[kLanes];
 #pragma GCC unroll 8
@@ -75,7 +75,7 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
       // A lane whose z repeated has not escaped: retired with kNoEscape.
       if ((((escaped | expired | cycled) >> l) & 1) == 0) continue;
       lanes.Retire(l, step, (escaped >> l) & 1);
-      orbit[l] = {0.0, 0.0, 0.0, 0.0};
+      orbit[l] = {};
       cr[l] = lanes.cr[l];
       ci[l] = lanes.ci[l];
     }

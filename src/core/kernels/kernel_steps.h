@@ -33,13 +33,24 @@ void WithExponent(const ColumnBatch& batch, RunForExponent run) {
   }
 }
 
-// The state of one lane, or of one vector of lanes: z and the two squares
-// of the escape test, which are bit for bit the next step's zr*zr and
-// zi*zi (the same operation on the same operands), so every formula starts
-// from them instead of multiplying again.
-template <typename V>
+// The state of one lane, or of one vector of lanes, for exponent N: z and
+// the two squares of the escape test, which are bit for bit the next step's
+// zr*zr and zi*zi (the same operation on the same operands), so every
+// formula starts from them instead of multiplying again. A pixel starts
+// with every member 0.
+template <int N, typename V>
 struct Orbit {
   V zr, zi, zr2, zi2;
+};
+
+// For n = 2 the next step needs the squares only as zr*zr - zi*zi, which
+// the escape test's step can form right after the squares: carrying that
+// one difference instead of both squares (the same operation on the same
+// operands, only earlier) leaves a vector register free for each vector of
+// lanes, which the interleaved kernels need.
+template <typename V>
+struct Orbit<2, V> {
+  V zr, zi, diff;
 };
 
 // One evaluation: z <- z^N + C, then the squares of the escape test.
@@ -49,7 +60,8 @@ struct Orbit {
 //
 // Every product is built from the left exactly as the reference does; the
 // only differences are the exact rewrites listed here:
-//   - zr*zr and zi*zi come from the previous test (see Orbit);
+//   - zr*zr and zi*zi come from the previous test (see Orbit); for n = 2
+//     so does their difference;
 //   - 2*zr is zr + zr (both exact);
 //   - n = 4: (4*zr)*zi equals (4*zi)*zr, since multiplying by a power of two
 //     is exact as long as it does not overflow, and |z| <= 2 whenever a step
@@ -61,50 +73,58 @@ struct Orbit {
 // These are templates of always-inline functions so that a kernel compiled
 // for a wider instruction set inlines them with its own code generation.
 template <int N, typename V>
-[[gnu::always_inline]] inline void Step(Orbit<V>& o, const V& cr, const V& ci, V& sum) {
+[[gnu::always_inline]] inline void Step(Orbit<N, V>& o, const V& cr, const V& ci, V& sum) {
   const V zr = o.zr;
   const V zi = o.zi;
-  V nr;
-  V ni;
   if constexpr (N == 2) {
-    nr = (o.zr2 - o.zi2) + cr;
-    ni = ((zr + zr) * zi) + ci;
-  } else if constexpr (N == 3) {
-    const V p1 = o.zr2 * zr;
-    const V p2 = ((3.0 * zr) * zi) * zi;
-    const V q1 = ((3.0 * zi) * zr) * zr;
-    const V q2 = o.zi2 * zi;
-    nr = (p1 - p2) + cr;
-    ni = (q1 - q2) + ci;
-  } else if constexpr (N == 4) {
-    const V p1 = (o.zr2 * zr) * zr;
-    const V p2 = (((6.0 * zr) * zr) * zi) * zi;
-    const V p3 = (o.zi2 * zi) * zi;
-    const V t = (4.0 * zi) * zr;
-    const V q1 = (t * zr) * zr;
-    const V q2 = (t * zi) * zi;
-    nr = ((p1 - p2) + p3) + cr;
-    ni = (q1 - q2) + ci;
+    const V nr = o.diff + cr;
+    const V ni = ((zr + zr) * zi) + ci;
+    const V nr2 = nr * nr;
+    const V ni2 = ni * ni;
+    o.zr = nr;
+    o.zi = ni;
+    o.diff = nr2 - ni2;
+    sum = nr2 + ni2;
   } else {
-    static_assert(N == 6);
-    const V p1 = (((o.zr2 * zr) * zr) * zr) * zr;
-    const V a = (15.0 * zr) * zr;
-    const V p2 = (((a * zr) * zr) * zi) * zi;
-    const V p3 = (((a * zi) * zi) * zi) * zi;
-    const V p4 = (((o.zi2 * zi) * zi) * zi) * zi;
-    const V q1 = (((((6.0 * zi) * zr) * zr) * zr) * zr) * zr;
-    const V q2 = (((((20.0 * zr) * zr) * zr) * zi) * zi) * zi;
-    const V q3 = (((((6.0 * zr) * zi) * zi) * zi) * zi) * zi;
-    nr = (((p1 - p2) + p3) - p4) + cr;
-    ni = ((q1 - q2) + q3) + ci;
+    V nr;
+    V ni;
+    if constexpr (N == 3) {
+      const V p1 = o.zr2 * zr;
+      const V p2 = ((3.0 * zr) * zi) * zi;
+      const V q1 = ((3.0 * zi) * zr) * zr;
+      const V q2 = o.zi2 * zi;
+      nr = (p1 - p2) + cr;
+      ni = (q1 - q2) + ci;
+    } else if constexpr (N == 4) {
+      const V p1 = (o.zr2 * zr) * zr;
+      const V p2 = (((6.0 * zr) * zr) * zi) * zi;
+      const V p3 = (o.zi2 * zi) * zi;
+      const V t = (4.0 * zi) * zr;
+      const V q1 = (t * zr) * zr;
+      const V q2 = (t * zi) * zi;
+      nr = ((p1 - p2) + p3) + cr;
+      ni = (q1 - q2) + ci;
+    } else {
+      static_assert(N == 6);
+      const V p1 = (((o.zr2 * zr) * zr) * zr) * zr;
+      const V a = (15.0 * zr) * zr;
+      const V p2 = (((a * zr) * zr) * zi) * zi;
+      const V p3 = (((a * zi) * zi) * zi) * zi;
+      const V p4 = (((o.zi2 * zi) * zi) * zi) * zi;
+      const V q1 = (((((6.0 * zi) * zr) * zr) * zr) * zr) * zr;
+      const V q2 = (((((20.0 * zr) * zr) * zr) * zi) * zi) * zi;
+      const V q3 = (((((6.0 * zr) * zi) * zi) * zi) * zi) * zi;
+      nr = (((p1 - p2) + p3) - p4) + cr;
+      ni = ((q1 - q2) + q3) + ci;
+    }
+    const V nr2 = nr * nr;
+    const V ni2 = ni * ni;
+    o.zr = nr;
+    o.zi = ni;
+    o.zr2 = nr2;
+    o.zi2 = ni2;
+    sum = nr2 + ni2;
   }
-  const V nr2 = nr * nr;
-  const V ni2 = ni * ni;
-  o.zr = nr;
-  o.zi = ni;
-  o.zr2 = nr2;
-  o.zi2 = ni2;
-  sum = nr2 + ni2;
 }
 
 }  // namespace zelvar::kernel_detail

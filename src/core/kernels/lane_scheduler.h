@@ -17,8 +17,10 @@
 //     the lane's next pixel into cr and ci;
 //   - refilling in batches (AVX-512): the kernel keeps each lane's end (its
 //     first escape, or the step after its last permitted evaluation) and
-//     lets finished lanes run on until several are finished; then FinishAll
-//     stores their counts and hands out their next pixels together.
+//     lets finished lanes run on until several are finished; then it stores
+//     their counts itself (end minus first, through slot) and hands them the
+//     next pixels together: a Run of consecutive rows of one column, which
+//     it puts into its lanes itself, or else LoadEach, lane by lane.
 //
 // A pixel is also finished, with kNoEscape, as soon as its z repeats exactly.
 // The next z is a function of z and C alone, so once z equals an earlier z
@@ -94,13 +96,13 @@ class LaneScheduler {
   /// True once every pixel of the batch has been handed to a lane.
   bool Draining() const { return nextColumn_ >= batch_.columns; }
 
-  /// Each lane's C, for the kernel to read after Start, Retire, Finish and
-  /// a FinishAll that returns row -1. Written only by the scheduler.
+  /// Each lane's C, for the kernel to read after Start, Retire and LoadEach.
+  /// Written only by the scheduler.
   alignas(64) double cr[L];
   alignas(64) double ci[L];
   /// A point of each lane's current orbit for the cycle test: written by
   /// the kernel at every save step (and set to 0 by a kernel that refills
-  /// lanes itself after FinishAll); the scheduler sets it to z0 = 0 whenever
+  /// lanes itself from a Run); the scheduler sets it to z0 = 0 whenever
   /// it loads a pixel into a lane.
   alignas(64) double savedZr[L];
   alignas(64) double savedZi[L];
@@ -130,7 +132,7 @@ class LaneScheduler {
   /// and ci[lane] (0 when none is left). Call EndRetire after the last
   /// lane of a step.
   void Retire(int lane, std::int64_t step, bool escaped) {
-    *slot_[lane] = escaped ? static_cast<StoredCount>(step - start_[lane]) : kNoEscape;
+    *slot[lane] = escaped ? static_cast<StoredCount>(step - start_[lane]) : kNoEscape;
     Load(lane, step + 1);
   }
 
@@ -146,73 +148,54 @@ class LaneScheduler {
   /// by the scheduler with cr and ci; the kernel keeps its own copy, in
   /// which it records the lane's first escape.
   alignas(64) double end[L];
+  /// The step of each lane's first evaluation of its pixel, as a double, and
+  /// where its count goes: written by the scheduler with cr and ci, and by a
+  /// kernel that hands out a Run itself. The kernel stores the count of a
+  /// finished pixel: its end minus first, or kNoEscape above maxRepeat.
+  alignas(64) double first[L];
+  alignas(64) StoredCount* slot[L];
 
-  /// For a kernel that lets finished lanes run on, their results ignored,
-  /// until several are finished: the lane's pixel ended at step `endStep`,
-  /// its first escape, or end[lane] when it did not escape in time. Stores
-  /// its count and gives the lane the next pixel, first evaluated at `next`.
-  void Finish(int lane, std::int64_t endStep, std::int64_t next) {
-    StoreEnd(lane, endStep);
-    Load(lane, next);
-  }
+  /// Steps from a lane's first evaluation to its last: maxRepeat, at least 0.
+  std::int64_t lastStep() const { return lastStep_; }
 
-  /// The pixels that FinishAll hands out within one column: the lanes in
-  /// the mask, in lane order, take rows row, row + 1, ... of the column
-  /// whose real part is cr; each is due to end at step end.
-  struct Refill {
-    int row = -1;  ///< -1: FinishAll handed the lanes out with Finish instead
-    double cr = 0;
-    double end = 0;
+  /// The next n pixels of the batch when they are consecutive rows of one
+  /// column (nearly always); counts is null otherwise.
+  struct Run {
+    StoredCount* counts = nullptr;  ///< the first pixel's slot; the rest follow
+    const double* ci = nullptr;     ///< the first pixel's ci; the rest follow
+    double cr = 0;                  ///< the column's real part
+    double end = 0;                 ///< end of a pixel first evaluated at `next`
   };
 
-  /// Finish for every lane in `done` (endStep from ends[lane]), for a kernel
-  /// that refills whole vectors. When the next pixels all lie in the
-  /// current column and take lanes (nearly always), it hands them out without writing the
-  /// lanes' cr, ci, end and saved points: the kernel puts Refill::cr,
-  /// batch ci[row...] and Refill::end into the lanes itself and sets their
-  /// saved points to 0. Otherwise it returns row -1 after Finish for each.
-  Refill FinishAll(Bits done, const double* ends, std::int64_t next) {
-    const int n = std::popcount(done);
+  /// Stores the count 0 of every pixel at the head of what is left that
+  /// escapes at once, then describes the next n pixels, for lanes whose
+  /// first evaluation is at step `next`. Hands nothing out.
+  Run NextRun(int n, std::int64_t next) {
     SkipEscapingAtOnce();
-    if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows ||
-        AnyEscapesAtOnce(nextRow_, n)) {
-      for (Bits rest = done; rest != 0; rest &= rest - 1) {
-        const int lane = std::countr_zero(rest);
-        Finish(lane, static_cast<std::int64_t>(ends[lane]), next);
-      }
-      return {};
-    }
-    StoredCount* const column = batch_.counts[nextColumn_];
-    const Refill refill{nextRow_, batch_.cr[nextColumn_],
-                        static_cast<double>(next + lastStep_ + 1)};
-    int row = nextRow_;
-    for (Bits rest = done; rest != 0; rest &= rest - 1) {
-      const int lane = std::countr_zero(rest);
-      StoreEnd(lane, static_cast<std::int64_t>(ends[lane]));
-      slot_[lane] = column + row++;
-      start_[lane] = next;
-    }
-    if (row == batch_.rows) {
-      nextRow_ = 0;
-      ++nextColumn_;
-    } else {
-      nextRow_ = row;
-    }
-    return refill;
+    if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows) return {};
+    return {batch_.counts[nextColumn_] + nextRow_, batch_.ci + nextRow_, batch_.cr[nextColumn_],
+            static_cast<double>(next + lastStep_ + 1)};
   }
 
-  /// The imaginary parts of the batch's rows, for Refill::row.
-  const double* rowsCi() const { return batch_.ci; }
+  /// Hands out the n pixels NextRun described: the kernel puts them into
+  /// its lanes (C, end, first, slot, z = 0 and saved points 0).
+  void TakeRun(int n) {
+    nextRow_ += n;
+    if (nextRow_ == batch_.rows) {
+      nextRow_ = 0;
+      ++nextColumn_;
+    }
+  }
+
+  /// Gives each lane in `lanes`, in lane order, the next pixel, first
+  /// evaluated at `next`, or idles it: writes its cr, ci, end, first, slot
+  /// and saved point.
+  void LoadEach(Bits lanes, std::int64_t next) {
+    for (Bits rest = lanes; rest != 0; rest &= rest - 1) Load(std::countr_zero(rest), next);
+  }
 
  private:
   static constexpr std::int64_t kIdle = std::numeric_limits<std::int64_t>::max();
-
-  // Stores the count of the lane's pixel, which ended at `endStep`: its
-  // first escape, or the step after its last permitted evaluation.
-  void StoreEnd(int lane, std::int64_t endStep) {
-    const std::int64_t count = endStep - start_[lane];
-    *slot_[lane] = count <= lastStep_ ? static_cast<StoredCount>(count) : kNoEscape;
-  }
 
   // The lane takes the next pixel of the batch, first evaluated at `step`,
   // or goes idle with C = 0 when none is left.
@@ -227,13 +210,16 @@ class LaneScheduler {
       cr[lane] = 0;
       ci[lane] = 0;
       end[lane] = std::numeric_limits<double>::infinity();
+      first[lane] = end[lane];
+      slot[lane] = nullptr;
       return;
     }
     active_ |= bit;
-    slot_[lane] = batch_.counts[nextColumn_] + nextRow_;
+    slot[lane] = batch_.counts[nextColumn_] + nextRow_;
     cr[lane] = batch_.cr[nextColumn_];
     ci[lane] = batch_.ci[nextRow_];
     start_[lane] = step;
+    first[lane] = static_cast<double>(step);
     end[lane] = static_cast<double>(step + lastStep_ + 1);
     if (++nextRow_ == batch_.rows) {
       nextRow_ = 0;
@@ -265,14 +251,6 @@ class LaneScheduler {
     }
   }
 
-  // Whether one of rows row .. row + n - 1 of the next column escapes at once.
-  bool AnyEscapesAtOnce(int row, int n) const {
-    const double cr = batch_.cr[nextColumn_];
-    bool any = false;
-    for (int k = row; k < row + n; ++k) any |= EscapesAtOnce(cr, batch_.ci[k]);
-    return any;
-  }
-
   // Pixels are loaded in step order, so the oldest active lane is the one
   // that runs out of evaluations first.
   void UpdateLimit() {
@@ -289,7 +267,6 @@ class LaneScheduler {
   int nextRow_ = 0;
   Bits active_ = 0;
   std::int64_t limit_ = 0;
-  StoredCount* slot_[L] = {};
   // The step of each lane's first evaluation of its pixel; kIdle for a lane
   // without a pixel.
   std::int64_t start_[L] = {};

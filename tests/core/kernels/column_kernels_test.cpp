@@ -133,6 +133,33 @@ TEST(ColumnKernels, MatchEscapeCountForOrbitsThatRepeat) {
   }
 }
 
+// Pixels whose C lies outside the circle of radius 2 escape at once and
+// never take a lane, also when they sit among other pixels of a column:
+// the kernels hand out the rows after a finished lane's pixel in runs, and a
+// run with such a pixel in it must be handed out pixel by pixel. Columns that
+// leave the circle at their ends (as a view of the whole set does), and
+// columns where every other row lies outside it.
+TEST(ColumnKernels, MatchEscapeCountWherePixelsEscapeAtOnceAmongOthers) {
+  std::vector<double> cr;
+  for (int k = 0; k < 12; ++k) cr.push_back(-1.9 + 0.2 * k);
+  std::vector<double> ends;  // -2.4 .. 2.4: outside the circle at both ends
+  for (int row = 0; row < 97; ++row) ends.push_back(-2.4 + 0.05 * row);
+  std::vector<double> alternating;  // in and out of the circle by turns
+  for (int row = 0; row < 90; ++row) alternating.push_back(row % 2 ? 2.5 + 0.01 * row : 0.01 * row);
+  for (const std::vector<double>* ci : {&ends, &alternating}) {
+    for (int exponent : {2, 3, 4, 6}) {
+      for (int maxRepeat : {0, 5, 511}) {
+        const std::vector<int> expected = ReferenceCounts(exponent, cr, *ci, maxRepeat);
+        for (Kernel kernel : RunnableKernels()) {
+          SCOPED_TRACE(::testing::Message() << "n=" << exponent << " max=" << maxRepeat << " "
+                                            << KernelName(kernel) << " rows " << ci->size());
+          EXPECT_EQ(KernelCounts(kernel, exponent, cr, *ci, maxRepeat), expected);
+        }
+      }
+    }
+  }
+}
+
 // Counts far beyond 16 bits: at the neck of the set near C = -0.75 a point
 // at height y escapes after about pi / y repetitions, so these rows escape
 // after some 30000 to 130000 repetitions, or not within the limit.
