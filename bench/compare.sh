@@ -3,8 +3,9 @@
 # scan and with the fast scan, on the default view, the whole set (1280x960),
 # a view inside the set, one where every point escapes at once (what a run
 # costs besides its arithmetic) and a 1 x 1 picture (the fixed cost of a
-# run: process start, the durable save), the last once more written to a
-# memory file system, where the save's fsync costs nothing; run alternately
+# run: process start, the durable save), the whole set and the 1 x 1 once
+# more written to a memory file system, where the save's fsync costs
+# nothing ("-memory"); run alternately
 # several times. The pictures must be byte for byte the same; prints the
 # median times and their ratio, and, when the build has window_run_time, the
 # window's Run-to-beep times for the default view and the whole set at
@@ -36,7 +37,7 @@ now_ns() { date +%s%N; }
 run() {
   local name=$1 kernel=$2 folder=$work
   shift 2
-  [ "$name" = 1x1-memory ] && folder=$memory
+  [[ "$name" == *-memory ]] && folder=$memory
   local cmd=("$render" -q --kernel "$kernel" --colors "$colors" "$@" -o "$folder/$name-$kernel.bmp")
   if command -v perf >/dev/null && perf stat -e task-clock true >/dev/null 2>&1; then
     perf stat -e task-clock "${cmd[@]}" 2>&1 >/dev/null |
@@ -63,7 +64,7 @@ compare() {
     fast_times+=" $(run "$name" fast "$@")"
   done
   local folder=$work
-  [ "$name" = 1x1-memory ] && folder=$memory
+  [[ "$name" == *-memory ]] && folder=$memory
   if cmp -s "$folder/$name-plain.bmp" "$folder/$name-fast.bmp"; then
     local same="identical pictures"
   else
@@ -73,9 +74,9 @@ compare() {
   local p f
   p=$(echo "$plain_times" | median)
   f=$(echo "$fast_times" | median)
-  printf '%-10s plain %8.1f ms   fast %7.1f ms   x%.1f   %s\n' "$name" "$p" "$f" \
+  printf '%-12s plain %8.1f ms   fast %7.1f ms   x%.1f   %s\n' "$name" "$p" "$f" \
     "$(awk -v p="$p" -v f="$f" 'BEGIN {print p / f}')" "$same"
-  printf '           plain runs:%s\n           fast runs: %s\n' "$plain_times" "$fast_times"
+  printf '             plain runs:%s\n             fast runs: %s\n' "$plain_times" "$fast_times"
   eval "fast_${name//[^a-z0-9]/_}=$f"
 }
 
@@ -84,7 +85,10 @@ compare whole --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960
 compare inside --real -0.6,0.2 --imag -0.45,0.45
 compare escape --real 10,11 --imag 0,1
 compare 1x1 --size 1x1
-[ -n "$memory" ] && compare 1x1-memory --size 1x1
+if [ -n "$memory" ]; then
+  compare whole-memory --real -2.5,1.5 --imag -1.5,1.5 --size 1280x960
+  compare 1x1-memory --size 1x1
+fi
 
 if [ -x "$window_run_time" ]; then
   # window_run_time COLOR.DAT RUNS [zelvar-render view options]: its last
