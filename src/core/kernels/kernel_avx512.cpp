@@ -109,7 +109,9 @@ ZELVAR_AVX512 inline void ClearLanes(Orbit<N, Vec>& orbit, __mmask8 k) {
 // branch, while a finished lane waiting for it only wastes its steps).
 template <int N>
 constexpr int kStepsPerLook = N == 2 ? 4 : 2;  // the measured best
-constexpr int kRefillAt = 8;
+// (A third of the 48 lanes of n = 2, a quarter of the 32 of the others.)
+template <int N>
+constexpr int kRefillAt = N == 2 ? 16 : 8;  // the measured best
 
 // Records each lane's first escape with a masked minimum and lets finished
 // lanes run on, their results ignored, until several are finished, then
@@ -195,7 +197,7 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
       for (int v = 0; v < kVectors; ++v) {
         done |= static_cast<Bits>(_mm512_cmp_pd_mask(end[v], stepVec, _CMP_LE_OQ)) << (kWidth * v);
       }
-      if (std::popcount(done) >= kRefillAt || (done != 0 && lanes.Draining())) break;
+      if (std::popcount(done) >= kRefillAt<N> || (done != 0 && lanes.Draining())) break;
     }
     // Store the finished pixels' counts, then refill each vector's finished
     // lanes with z = 0 and the next pixels' C and end.
