@@ -5,8 +5,9 @@
 //   kernels_bench --benchmark_filter=deep      (1e-9 wide, limit 100000)
 //
 // Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
-// batches of four columns as the scan's workers take them. Scan/...: the
-// whole scan with painting, plain and fast with 1, 2 and all threads.
+// batches of kColumnsPerClaim columns as the scan's workers take them.
+// Scan/...: the whole scan with painting, plain and fast with 1, 2 and all
+// threads.
 // "evals/s" counts the evaluations of z <- z^n + C that the plain loop does
 // (maxRepeat + 1 for a point that never escapes). The fast kernels stop a
 // point whose z repeats exactly, so on views with much of the set their
@@ -26,6 +27,7 @@
 
 #include "canvas/canvas.h"
 #include "core/color_table.h"
+#include "core/column_pipeline.h"
 #include "core/fast_scan.h"
 #include "core/kernels/escape.h"
 #include "core/kernels/kernels.h"
@@ -81,7 +83,8 @@ void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent
   std::vector<StoredCount> counts(static_cast<std::size_t>(view.width) * view.height);
   std::vector<StoredCount*> columns;
   for (int k = 0; k < view.width; ++k) columns.push_back(&counts[std::size_t(k) * view.height]);
-  constexpr int kBatch = 4;
+  // As many columns a batch as a worker of the scan claims at a time.
+  constexpr int kBatch = kColumnsPerClaim;
   for (auto _ : state) {
     for (int first = 0; first < view.width; first += kBatch) {
       ColumnBatch batch;
