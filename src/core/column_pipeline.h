@@ -26,7 +26,7 @@ namespace zelvar {
 
 /// Columns one worker claims at a time: its lanes then run on from one
 /// column into the next instead of idling at the bottom of each column.
-inline constexpr int kColumnsPerClaim = 4;
+inline constexpr int kColumnsPerClaim = 8;
 
 /// The columns firstColumn .. firstColumn + cr.size() - 1 of a scan, all with
 /// the same rows.
