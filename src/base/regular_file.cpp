@@ -1,6 +1,9 @@
 #include "base/regular_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <utility>
 
 namespace zelvar {
 
@@ -8,6 +11,21 @@ Status CheckRegularFile(const std::string& path, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return Status::Ok();
   if (S_ISDIR(info.st_mode)) return Status::Error(FileErrorText(path, EISDIR));
   return Status::Error(FileErrorText(path, "not a regular file"));
+}
+
+Status OpenRegularFile(const std::string& path, UniqueFd* file, struct stat* info) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return Status::Error(FileErrorText(path, errno));
+  if (Status s = CheckRegularFile(path, status); !s.ok()) return s;
+  // O_NONBLOCK: a FIFO put in the file's place since the look is refused
+  // below, never waited on; it changes nothing for a regular file.
+  UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!opened.valid()) return Status::Error(FileErrorText(path, errno));
+  if (::fstat(opened.get(), &status) != 0) return Status::Error(FileErrorText(path, errno));
+  if (Status s = CheckRegularFile(path, status); !s.ok()) return s;
+  if (info != nullptr) *info = status;
+  *file = std::move(opened);
+  return Status::Ok();
 }
 
 }  // namespace zelvar

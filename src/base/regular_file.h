@@ -8,11 +8,21 @@
 #include <string>
 
 #include "base/status.h"
+#include "base/unique_fd.h"
 
 namespace zelvar {
 
 /// Ok for a regular file. A directory gives "<path>: Is a directory"; any
 /// other kind of file (FIFO, device, socket) "<path>: not a regular file".
 [[nodiscard]] Status CheckRegularFile(const std::string& path, const struct stat& info);
+
+/// Opens a file a user names, for reading, only when it is a regular file.
+/// The name is looked at before opening, so that a device or FIFO is never
+/// opened (opening some devices does something, and a FIFO would wait for a
+/// writer), and the open file is checked again in case the name changed in
+/// between. Errors are CheckRegularFile's or "<path>: <the system's
+/// reason>". `info`, when given, receives the open file's status.
+[[nodiscard]] Status OpenRegularFile(const std::string& path, UniqueFd* file,
+                                     struct stat* info = nullptr);
 
 }  // namespace zelvar

@@ -392,20 +392,11 @@ Status ReadPngViewText(std::string_view bytes, const std::string& name, std::str
 }
 
 Status ReadPngViewTextFile(const std::string& path, std::string* text) {
-  // O_NONBLOCK: a FIFO is refused below, never waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error(FileErrorText(path, errno));
-  struct stat info {};
-  Status result;
-  if (::fstat(fd, &info) != 0) {
-    result = Status::Error(FileErrorText(path, errno));
-  } else if (result = CheckRegularFile(path, info); result.ok()) {
-    ReadSource source;
-    source.fd = fd;
-    result = ReadViewText(source, path, text);
-  }
-  ::close(fd);
-  return result;
+  UniqueFd file;
+  if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
+  ReadSource source;
+  source.fd = file.get();
+  return ReadViewText(source, path, text);
 }
 
 }  // namespace zelvar

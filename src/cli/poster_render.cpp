@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/file_replace.h"
+#include "base/regular_file.h"
 #include "canvas/png_file.h"
 #include "core/zoom_sequence.h"
 
@@ -21,17 +22,14 @@ namespace {
 constexpr std::uint8_t kEndChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
 bool EndsWithEndChunk(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  UniqueFd file;
   struct stat info {};
+  if (!OpenRegularFile(path, &file, &info).ok()) return false;
   std::uint8_t tail[sizeof kEndChunk];
-  const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                  info.st_size >= static_cast<off_t>(sizeof tail) &&
-                  ::pread(fd, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) ==
-                      static_cast<ssize_t>(sizeof tail) &&
-                  std::memcmp(tail, kEndChunk, sizeof tail) == 0;
-  ::close(fd);
-  return ok;
+  return info.st_size >= static_cast<off_t>(sizeof tail) &&
+         ::pread(file.get(), tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) ==
+             static_cast<ssize_t>(sizeof tail) &&
+         std::memcmp(tail, kEndChunk, sizeof tail) == 0;
 }
 
 BandScanOptions BandOptionsOf(const ScanOptions& scan) {

@@ -187,19 +187,12 @@ Status Damaged(const std::string& name, const std::string& why) {
 
 // Reads a small file whole; larger than `limit` bytes is an error.
 Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error(FileErrorText(path, errno));
-  struct stat info {};
-  Status result;
-  if (::fstat(fd, &info) != 0) {
-    result = Status::Error(FileErrorText(path, errno));
-  } else {
-    result = CheckRegularFile(path, info);
-  }
+  UniqueFd file;
+  Status result = OpenRegularFile(path, &file);
   std::string data;
   char buffer[8192];
   while (result.ok()) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) result = Status::Error(FileErrorText(path, errno));
     if (n <= 0) break;
@@ -209,7 +202,6 @@ Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* by
     }
     data.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   if (result.ok()) *bytes = std::move(data);
   return result;
 }
@@ -289,11 +281,10 @@ Status LoadView(const std::string& path, View* view) {
   // A PNG is read up to its image data only, a view file whole.
   std::string bytes;
   {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Status::Error(FileErrorText(path, errno));
+    UniqueFd file;
+    if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
     char head[8];
-    const ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
+    const ssize_t n = ::read(file.get(), head, sizeof head);
     if (n > 0) bytes.assign(head, static_cast<std::size_t>(n));
   }
   std::string text;

@@ -125,17 +125,8 @@ Status ReadColorFile(const std::string& path, int wanted, std::vector<std::strin
   // A relative name in a deleted folder: say so rather than "No such file".
   if (Status s = CheckCurrentFolderFor(path); !s.ok()) return s;
 
-  // Look before opening, so that a device is never opened at all (opening
-  // some devices does something); check the opened file again in case the
-  // name changed in between. O_NONBLOCK keeps a FIFO without a writer from
-  // blocking the open; it changes nothing for a regular file.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return Status::Error(FileErrorText(path, errno));
-  if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) return Status::Error(FileErrorText(path, errno));
-  if (::fstat(file.get(), &info) != 0) return Status::Error(FileErrorText(path, errno));
-  if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
+  UniqueFd file;
+  if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
 
   ColorFieldSplitter splitter(wanted);
   char buffer[16384];
