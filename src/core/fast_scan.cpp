@@ -115,17 +115,18 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   const StoredCount* counts = nullptr;
   std::vector<StoredCount> own;
 
-  // The loop runs on the shared px, as the plain scan's does: a run nested
-  // inside columnDone moves it (and cr, dx, dy), and this scan continues from
-  // there.
   // Columns are computed here, and no worker started, while the picture's
-  // remaining columns at the cost of the last one would take less than
-  // kWorkersWorthIt here.
+  // remaining columns at the mean cost of those computed here so far would
+  // take less than kWorkersWorthIt.
   bool computeHere = options.cheapColumnsHere;
   bool workersRunning = false;  // the pipeline computes the current plan
   using Clock = std::chrono::steady_clock;
   Clock::duration timeHere{};
   int columnsHere = 0;
+
+  // The loop runs on the shared px, as the plain scan's does: a run nested
+  // inside columnDone moves it (and cr, dx, dy), and this scan continues from
+  // there.
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
     bool painted = false;

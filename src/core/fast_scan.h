@@ -28,9 +28,10 @@ struct FastScanOptions {
   /// nothing, leaves the canvas as it is).
   std::optional<PackedColor> background;
   /// Columns are computed on the calling thread, and no worker is started,
-  /// for as long as the rest of the picture at the cost of the last column
-  /// would take the calling thread about a millisecond or less: a picture of
-  /// quick escapes then costs no thread start. Tests turn it off to drive
+  /// for as long as the rest of the picture, at the mean cost of the columns
+  /// computed there so far (the cold first one left out), would take the
+  /// calling thread a few milliseconds or less: a picture of quick escapes
+  /// then costs no thread start. Tests turn it off to drive
   /// the workers with small pictures.
   bool cheapColumnsHere = true;
 };
