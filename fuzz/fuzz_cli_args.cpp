@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/option_values.h"
 #include "cli/options.h"
 #include "core/kernels/escape.h"
+#include "core/option_values.h"
 
 namespace {
 
@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const zelvar::cli::RenderOptions& o = r.options;
       const zelvar::RenderSettings& s = o.settings;
       if (o.outputFile.empty() && o.saveViewFile.empty()) Fail("render without an output", "");
-      if (!InRange(s.width, 1, zelvar::cli::kMaxPictureSide) ||
-          !InRange(s.height, 1, zelvar::cli::kMaxPictureSide)) {
+      if (!InRange(s.width, 1, zelvar::kMaxPictureSide) ||
+          !InRange(s.height, 1, zelvar::kMaxPictureSide)) {
         Fail("size", std::to_string(s.width) + "x" + std::to_string(s.height));
       }
       if (!zelvar::IsSupportedExponent(s.exponent)) {
         Fail("power", std::to_string(s.exponent));
       }
-      if (s.maxRepeat < 1 || s.maxRepeat > zelvar::cli::kMaxMaxRepeat) {
+      if (s.maxRepeat < 1 || s.maxRepeat > zelvar::kDeepestLimit) {
         Fail("max repeat", std::to_string(s.maxRepeat));
       }
       for (double c : {s.backgroundRed, s.backgroundGreen, s.backgroundBlue}) {

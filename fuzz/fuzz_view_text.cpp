@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/option_values.h"
-#include "cli/view_text.h"
 #include "core/kernels/escape.h"
+#include "core/option_values.h"
+#include "core/view_text.h"
 
 namespace {
 
@@ -34,21 +34,21 @@ bool SameBits(double a, double b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  zelvar::cli::View view;
-  view.settings.exponent = 77;  // a marker: a failure must leave it
-  const zelvar::Status s = zelvar::cli::ParseViewText(bytes, "f", &view);
+  zelvar::View view;
+  view.exponent = 77;  // a marker: a failure must leave it
+  const zelvar::Status s = zelvar::ParseViewText(bytes, "f", &view);
   if (!s.ok()) {
     if (s.message().rfind("f: ", 0) != 0) Fail("message does not name the file", s.message());
-    if (view.settings.exponent != 77) Fail("failed read changed the view", s.message());
+    if (view.exponent != 77) Fail("failed read changed the view", s.message());
     return 0;
   }
-  const zelvar::RenderSettings& r = view.settings;
-  if (r.width < 1 || r.width > zelvar::cli::kMaxPictureSide || r.height < 1 ||
-      r.height > zelvar::cli::kMaxPictureSide) {
+  const zelvar::RenderSettings r = zelvar::SettingsOf(view);
+  if (r.width < 1 || r.width > zelvar::kMaxPictureSide || r.height < 1 ||
+      r.height > zelvar::kMaxPictureSide) {
     Fail("size", std::to_string(r.width) + "x" + std::to_string(r.height));
   }
   if (!zelvar::IsSupportedExponent(r.exponent)) Fail("exponent", std::to_string(r.exponent));
-  if (r.maxRepeat < 1 || r.maxRepeat > zelvar::cli::kMaxMaxRepeat) {
+  if (r.maxRepeat < 1 || r.maxRepeat > zelvar::kDeepestLimit) {
     Fail("limit", std::to_string(r.maxRepeat));
   }
   for (double c : {r.backgroundRed, r.backgroundGreen, r.backgroundBlue}) {
@@ -57,19 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (double c : {r.realStart, r.realEnd, r.imagStart, r.imagEnd}) {
     if (!std::isfinite(c)) Fail("coordinate", std::to_string(c));
   }
-  if (!view.colorWords.empty() && view.colorWords.size() != 256) Fail("colour words", "");
+  if (!view.palette.words.empty() && view.palette.words.size() != 256) Fail("colour words", "");
   if (r.colorFile.empty()) Fail("empty colour file name", "");
 
-  const std::string text = zelvar::cli::ViewText(view);
-  zelvar::cli::View again;
-  const zelvar::Status back = zelvar::cli::ParseViewText(text, "f", &again);
+  const std::string text = zelvar::ViewText(view);
+  zelvar::View again;
+  const zelvar::Status back = zelvar::ParseViewText(text, "f", &again);
   if (!back.ok()) Fail("written view does not read back", back.message() + "\n" + text);
-  if (!(again == view) || !SameBits(again.settings.realStart, r.realStart) ||
-      !SameBits(again.settings.realEnd, r.realEnd) ||
-      !SameBits(again.settings.imagStart, r.imagStart) ||
-      !SameBits(again.settings.imagEnd, r.imagEnd)) {
+  if (!(again == view) || !SameBits(again.plane.realStart, r.realStart) ||
+      !SameBits(again.plane.realEnd, r.realEnd) || !SameBits(again.plane.imagStart, r.imagStart) ||
+      !SameBits(again.plane.imagEnd, r.imagEnd)) {
     Fail("view changed on the way back", text);
   }
-  if (zelvar::cli::ViewText(again) != text) Fail("text changed on the way back", text);
+  if (zelvar::ViewText(again) != text) Fail("text changed on the way back", text);
   return 0;
 }

@@ -1,5 +1,6 @@
-// Zelvar: the desktop fractal viewer. Starts the main window and nothing
-// else; every start begins from the built-in defaults.
+// Zelvar: the desktop fractal viewer. Starts the main window; every start
+// begins from the built-in defaults, and "zelvar FILE" then opens the view
+// of FILE (a PNG written by Zelvar, or a view file) and paints it.
 //
 // Two things happen around the window itself:
 // - Without a display the window system cannot start. Qt would then print
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -82,12 +84,20 @@ int main(int argc, char** argv) {
   const QString notice = qEnvironmentVariable("ZELVAR_NOTICE");
   qunsetenv("ZELVAR_NOTICE");
 
+  // QApplication has taken its own options out: what is left after the
+  // program's name is the file to open, if any.
+  const QStringList arguments = QApplication::arguments();
+  const QString viewFile = arguments.size() > 1 ? arguments.at(1) : QString();
+
   zelvar::ui::MainWindow window;
   window.show();
   if (!notice.isEmpty()) {
     QTimer::singleShot(0, &window, [&window, notice] {
       QMessageBox::warning(&window, QStringLiteral("Zelvar"), notice);
     });
+  }
+  if (!viewFile.isEmpty()) {
+    QTimer::singleShot(0, &window, [&window, viewFile] { window.openViewFile(viewFile); });
   }
   return app.exec();
 }

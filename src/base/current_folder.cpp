@@ -30,7 +30,7 @@ Status CheckCurrentFolderFor(std::string_view name) {
   if (name.starts_with('/')) return Status::Ok();
   const std::optional<std::string> deleted = DeletedCurrentFolder();
   if (!deleted) return Status::Ok();
-  return Status::Error(FileErrorText(name, DeletedCurrentFolderText(*deleted)));
+  return Status::FileError(name, DeletedCurrentFolderText(*deleted));
 }
 
 }  // namespace zelvar

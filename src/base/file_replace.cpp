@@ -128,7 +128,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 Status ReplacementFile::Fail(int err) {
-  return Fail(Status::Error(FileErrorText(path_, err)));
+  return Fail(Status::FileError(path_, err));
 }
 
 Status ReplacementFile::Fail(Status failure) {
@@ -142,7 +142,7 @@ Status ReplacementFile::Open(const std::string& path) {
   failure_ = Status::Ok();
   written_ = 0;
   path_ = path;
-  if (path.empty()) return Fail(Status::Error(FileErrorText("(no file name)", ENOENT)));
+  if (path.empty()) return Fail(Status::FileError("(no file name)", ENOENT));
   // A name with a NUL in it would save to a different, shorter name.
   if (path.find('\0') != std::string::npos) return Fail(ENOENT);
   if (Status s = CheckCurrentFolderFor(path); !s.ok()) return Fail(std::move(s));
@@ -227,14 +227,14 @@ Status ReplacementFile::Write(const void* data, std::size_t size) {
 
 Status ReplacementFile::Write(std::span<const ByteRange> pieces) {
   if (!failure_.ok()) return failure_;
-  if (mode_ == Mode::kClosed) return Status::Error(FileErrorText(path_, EBADF));
+  if (mode_ == Mode::kClosed) return Status::FileError(path_, EBADF);
   if (const int err = WriteAll(fd_, pieces, written_); err != 0) return Fail(err);
   return Status::Ok();
 }
 
 Status ReplacementFile::Commit() {
   if (!failure_.ok()) return failure_;
-  if (mode_ == Mode::kClosed) return Status::Error(FileErrorText(path_, EBADF));
+  if (mode_ == Mode::kClosed) return Status::FileError(path_, EBADF);
   int err = 0;
   if (mode_ == Mode::kInPlace) {
     // What is left of a longer old content goes; then the new content is

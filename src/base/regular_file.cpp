@@ -9,19 +9,19 @@ namespace zelvar {
 
 Status CheckRegularFile(const std::string& path, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return Status::Ok();
-  if (S_ISDIR(info.st_mode)) return Status::Error(FileErrorText(path, EISDIR));
-  return Status::Error(FileErrorText(path, "not a regular file"));
+  if (S_ISDIR(info.st_mode)) return Status::FileError(path, EISDIR);
+  return Status::FileError(path, "not a regular file");
 }
 
 Status OpenRegularFile(const std::string& path, UniqueFd* file, struct stat* info) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return Status::Error(FileErrorText(path, errno));
+  if (::stat(path.c_str(), &status) != 0) return Status::FileError(path, errno);
   if (Status s = CheckRegularFile(path, status); !s.ok()) return s;
   // O_NONBLOCK: a FIFO put in the file's place since the look is refused
   // below, never waited on; it changes nothing for a regular file.
   UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!opened.valid()) return Status::Error(FileErrorText(path, errno));
-  if (::fstat(opened.get(), &status) != 0) return Status::Error(FileErrorText(path, errno));
+  if (!opened.valid()) return Status::FileError(path, errno);
+  if (::fstat(opened.get(), &status) != 0) return Status::FileError(path, errno);
   if (Status s = CheckRegularFile(path, status); !s.ok()) return s;
   if (info != nullptr) *info = status;
   *file = std::move(opened);

@@ -67,30 +67,30 @@ Status ResolveSaveTarget(const std::string& path, SaveTarget& target) {
     }
     bool readable = false;
     UniqueFd folder(OpenFolder(base.valid() ? base.get() : AT_FDCWD, folderPath, &readable));
-    if (!folder.valid()) return Status::Error(FileErrorText(path, errno));
+    if (!folder.valid()) return Status::FileError(path, errno);
     // "dir/" and "/" name the folder itself.
-    if (name.empty()) return Status::Error(FileErrorText(path, EISDIR));
+    if (name.empty()) return Status::FileError(path, EISDIR);
 
     struct stat status {};
     if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return Status::Error(FileErrorText(path, errno));
+      if (errno != ENOENT) return Status::FileError(path, errno);
       // A new file, or the missing file a dangling link names.
       target.exists = false;
     } else if (!S_ISLNK(status.st_mode)) {
       target.exists = true;
       target.status = status;
     } else {
-      if (hops == kMaxLinkHops) return Status::Error(FileErrorText(path, ELOOP));
+      if (hops == kMaxLinkHops) return Status::FileError(path, ELOOP);
       if (!MayFollow(folder.get(), status)) {
-        return Status::Error(FileErrorText(path, kSharedFolderLinkRefusal));
+        return Status::FileError(path, kSharedFolderLinkRefusal);
       }
       std::string link;
       if (const int err =
               ReadLinkAt(folder.get(), name, static_cast<std::size_t>(status.st_size), &link);
           err != 0) {
-        return Status::Error(FileErrorText(path, err));
+        return Status::FileError(path, err);
       }
-      if (link.empty()) return Status::Error(FileErrorText(path, ENOENT));
+      if (link.empty()) return Status::FileError(path, ENOENT);
       base = std::move(folder);
       current = std::move(link);
       continue;

@@ -104,4 +104,25 @@ std::string FileErrorText(std::string_view path, std::string_view reason) {
   return text;
 }
 
+std::string PrintableText(std::string_view text) {
+  if (text.size() <= kQuotedTextLimit) return PrintableName(text);
+  // Cut before escaping, at the start of a UTF-8 sequence, so that no escape
+  // and no character is cut in half.
+  std::size_t cut = kQuotedTextLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return PrintableName(text.substr(0, cut)) + "...";
+}
+
+Status Status::FileError(std::string_view path, int err) {
+  return Status(StatusKind::kFile, FileErrorText(path, err));
+}
+
+Status Status::FileError(std::string_view path, std::string_view reason) {
+  return Status(StatusKind::kFile, FileErrorText(path, reason));
+}
+
+Status Status::Damaged(std::string_view path, std::string_view reason) {
+  return Status(StatusKind::kDamaged, FileErrorText(path, reason));
+}
+
 }  // namespace zelvar

@@ -6,11 +6,22 @@
 // like copying any container, throws std::bad_alloc) say so where declared.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace zelvar {
+
+/// What kind of failure a Status reports, so that callers can decide what
+/// to do by kind instead of by the words of the message.
+enum class StatusKind {
+  kOk,        ///< a success
+  kFile,      ///< an operation on a named file failed; the message begins with the name
+  kDamaged,   ///< a file's contents are not what they must be; the message begins with the name
+  kUsage,     ///< a value the user gave is wrong (an option, a name pattern, pasted text)
+  kInternal,  ///< anything else: calls out of order, a library's own failure
+};
 
 class [[nodiscard]] Status {
  public:
@@ -18,17 +29,41 @@ class [[nodiscard]] Status {
   Status() = default;
 
   static Status Ok() { return Status(); }
-  static Status Error(std::string message) { return Status(std::move(message), true); }
+  /// A failure of the given kind with its message for the user.
+  static Status Error(StatusKind kind, std::string message) {
+    return Status(kind == StatusKind::kOk ? StatusKind::kInternal : kind, std::move(message));
+  }
+  /// A failure of kind kInternal.
+  static Status Error(std::string message) {
+    return Status(StatusKind::kInternal, std::move(message));
+  }
+  /// kFile: "<path>: <strerror(err)>" (FileErrorText).
+  static Status FileError(std::string_view path, int err);
+  /// kFile: "<path>: <reason>" (FileErrorText).
+  static Status FileError(std::string_view path, std::string_view reason);
+  /// kDamaged: "<path>: <reason>" (FileErrorText).
+  static Status Damaged(std::string_view path, std::string_view reason);
+  /// kUsage with the message as given.
+  static Status Usage(std::string message) {
+    return Status(StatusKind::kUsage, std::move(message));
+  }
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return kind_ == StatusKind::kOk; }
+  StatusKind kind() const { return kind_; }
+  bool IsFileError() const { return kind_ == StatusKind::kFile; }
+  bool IsDamaged() const { return kind_ == StatusKind::kDamaged; }
+  bool IsUsage() const { return kind_ == StatusKind::kUsage; }
+  /// True when the message begins with the name of the file it is about
+  /// (kFile and kDamaged).
+  bool NamesFile() const { return IsFileError() || IsDamaged(); }
   /// The message for the user; empty for a success.
   const std::string& message() const { return message_; }
 
  private:
-  Status(std::string message, bool failed) : message_(std::move(message)), failed_(failed) {}
+  Status(StatusKind kind, std::string message) : message_(std::move(message)), kind_(kind) {}
 
   std::string message_;
-  bool failed_ = false;
+  StatusKind kind_ = StatusKind::kOk;
 };
 
 /// `name` made safe to show on one line of a message: line ends, tabs and
@@ -44,5 +79,14 @@ std::string FileErrorText(std::string_view path, int err);
 /// "<path>: <reason>" for a reason of the program's own, with the path made
 /// printable.
 std::string FileErrorText(std::string_view path, std::string_view reason);
+
+/// Outside text (an option's value, a line of a file, a pasted text) made
+/// safe to quote in a message: its first kQuotedTextLimit bytes (cut at a
+/// character's start) with PrintableName's escapes, and "..." when there
+/// was more.
+std::string PrintableText(std::string_view text);
+
+/// The most bytes of outside text PrintableText keeps.
+inline constexpr std::size_t kQuotedTextLimit = 200;
 
 }  // namespace zelvar

@@ -54,7 +54,7 @@ Canvas& Canvas::operator=(const Canvas& other) {
 
 Status Canvas::Resize(int width, int height) {
   if (width < 1 || width > kMaxCanvasSide || height < 1 || height > kMaxCanvasSide) {
-    return Status::Error("picture size " + std::to_string(width) + " x " + std::to_string(height) +
+    return Status::Usage("picture size " + std::to_string(width) + " x " + std::to_string(height) +
                          " is out of range: each side must be 1 to " +
                          std::to_string(kMaxCanvasSide) + " pixels");
   }
@@ -68,8 +68,9 @@ Status Canvas::Resize(int width, int height) {
     LargeBuffer fresh = allocate_(bytes);
     if (!fresh) {
       const std::size_t mib = (bytes + (std::size_t{1} << 20) - 1) >> 20;
-      return Status::Error("picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                           " pixels needs " + std::to_string(mib) + " MiB: not enough memory");
+      return Status::Error(StatusKind::kInternal,
+                           "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels needs " + std::to_string(mib) + " MiB: not enough memory");
     }
     cleared = fresh.zeroed();
     pixels_ = std::move(fresh);
@@ -99,11 +100,7 @@ void Canvas::FillBox(int x1, int y1, int x2, int y2, PackedColor color) {
   const std::size_t start = 3 * static_cast<std::size_t>(left);
   const std::size_t span = 3 * static_cast<std::size_t>(right - left);
   std::uint8_t* first = pixels_.data() + static_cast<std::size_t>(top) * stride_ + start;
-  for (std::size_t i = 0; i < span; i += 3) {
-    first[i] = static_cast<std::uint8_t>(BlueOf(color));
-    first[i + 1] = static_cast<std::uint8_t>(GreenOf(color));
-    first[i + 2] = static_cast<std::uint8_t>(RedOf(color));
-  }
+  for (std::size_t i = 0; i < span; i += 3) StoreBgr(first + i, color);
   for (int y = top + 1; y < bottom; ++y) {
     std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * stride_ + start, first, span);
   }
@@ -147,7 +144,7 @@ Status Canvas::SaveBmp(const std::string& path) const {
     }
     return ReplaceFile(path, pieces);
   } catch (const std::bad_alloc&) {
-    return Status::Error(FileErrorText(path, ENOMEM));
+    return Status::FileError(path, ENOMEM);
   }
 }
 

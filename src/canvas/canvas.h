@@ -57,11 +57,7 @@ class Canvas {
   /// nothing.
   void SetPixel(int x, int y, PackedColor color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-    std::uint8_t* p =
-        pixels_.data() + static_cast<std::size_t>(y) * stride_ + 3 * static_cast<std::size_t>(x);
-    p[0] = static_cast<std::uint8_t>(BlueOf(color));
-    p[1] = static_cast<std::uint8_t>(GreenOf(color));
-    p[2] = static_cast<std::uint8_t>(RedOf(color));
+    StoreBgr(PixelBytes(x, y), color);
   }
 
   /// The blue byte of pixel (x, y), which must lie inside the canvas; green

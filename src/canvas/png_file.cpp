@@ -228,23 +228,19 @@ Status SavePng(const Canvas& canvas, const std::string& path, std::string_view v
     // picture is copied on the way.
     ReplacementFile out;
     if (Status s = out.Open(path); !s.ok()) return s;
-    bool fileFailed = false;
-    PngWriter writer([&out, &fileFailed](const std::uint8_t* data, std::size_t size) {
-      Status written = out.Write(data, size);
-      fileFailed = !written.ok();
-      return written;
-    });
+    PngWriter writer(
+        [&out](const std::uint8_t* data, std::size_t size) { return out.Write(data, size); });
     Status s = writer.Begin(canvas.width(), canvas.height(), viewText);
     if (s.ok()) s = writer.WriteRows(canvas.data(), canvas.stride(), canvas.height());
     if (s.ok()) s = writer.Finish();
     if (!s.ok()) {
       out.Abort();
       // The file's own failures name it already; the encoder's do not.
-      return fileFailed ? s : Status::Error(FileErrorText(path, s.message()));
+      return s.NamesFile() ? s : Status::FileError(path, s.message());
     }
     return out.Commit();
   } catch (const std::bad_alloc&) {
-    return Status::Error(FileErrorText(path, ENOMEM));
+    return Status::FileError(path, ENOMEM);
   }
 }
 
@@ -338,13 +334,13 @@ Status ReadViewText(ReadSource& source, const std::string& name, std::string* te
     while (have < sizeof signature) {
       const ssize_t n = ::read(source.fd, signature + have, sizeof signature - have);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status::Error(FileErrorText(name, errno));
+      if (n < 0) return Status::FileError(name, errno);
       if (n == 0) break;
       have += static_cast<std::size_t>(n);
     }
   }
   if (have < sizeof signature || std::memcmp(signature, kSignature, sizeof signature) != 0) {
-    return Status::Error(name + ": not a PNG file");
+    return Status::Damaged(name, "not a PNG file");
   }
 
   LibpngMessage message;
@@ -354,17 +350,17 @@ Status ReadViewText(ReadSource& source, const std::string& name, std::string* te
   if (png) job.info = png_create_info_struct(png);
   if (!png || !job.info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return Status::Error(FileErrorText(name, ENOMEM));
+    return Status::FileError(name, ENOMEM);
   }
   png_set_read_fn(png, &source, OnRead);
   const bool ok = Guarded(png, ReadHead, &job);
   Status result;
   if (!ok) {
     result = source.readErrno != 0
-                 ? Status::Error(FileErrorText(name, source.readErrno))
-                 : Status::Error(name + ": damaged PNG file (" + message.text + ")");
+                 ? Status::FileError(name, source.readErrno)
+                 : Status::Damaged(name, std::string("damaged PNG file (") + message.text + ")");
   } else {
-    result = Status::Error(name + ": the picture holds no zelvar view");
+    result = Status::Damaged(name, "the picture holds no zelvar view");
     for (int i = 0; i < job.textCount; ++i) {
       if (job.texts[i].key && std::strcmp(job.texts[i].key, kPngViewKeyword) == 0) {
         text->assign(job.texts[i].text ? job.texts[i].text : "", job.texts[i].text_length);

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/version.h"
-#include "cli/option_values.h"
 #include "cli/poster_options.h"
+#include "core/option_values.h"
 
 namespace zelvar::cli {
 namespace {
@@ -444,14 +444,14 @@ std::string HelpText() {
          "existing one is left as it was.\n";
 }
 
-void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, RenderSettings* to) {
+void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, View* to) {
   if (given.real) {
-    to->realStart = from.realStart;
-    to->realEnd = from.realEnd;
+    to->plane.realStart = from.realStart;
+    to->plane.realEnd = from.realEnd;
   }
   if (given.imag) {
-    to->imagStart = from.imagStart;
-    to->imagEnd = from.imagEnd;
+    to->plane.imagStart = from.imagStart;
+    to->plane.imagEnd = from.imagEnd;
   }
   if (given.exponent) to->exponent = from.exponent;
   if (given.maxRepeat) to->maxRepeat = from.maxRepeat;
@@ -459,12 +459,16 @@ void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, RenderSe
     to->width = from.width;
     to->height = from.height;
   }
-  if (given.colorFile) to->colorFile = from.colorFile;
-  if (given.mono) to->mono = from.mono;
+  if (given.colorFile) {
+    // A colour file named on the command line replaces the stored colours.
+    to->palette.fileName = from.colorFile;
+    to->palette.words.clear();
+  }
+  if (given.mono) to->palette.mono = from.mono;
   if (given.background) {
-    to->backgroundRed = from.backgroundRed;
-    to->backgroundGreen = from.backgroundGreen;
-    to->backgroundBlue = from.backgroundBlue;
+    to->palette.backgroundRed = from.backgroundRed;
+    to->palette.backgroundGreen = from.backgroundGreen;
+    to->palette.backgroundBlue = from.backgroundBlue;
   }
 }
 

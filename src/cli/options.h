@@ -16,6 +16,7 @@
 
 #include "core/render_run.h"
 #include "core/settings.h"
+#include "core/view.h"
 
 namespace zelvar::cli {
 
@@ -109,8 +110,9 @@ struct ParseResult {
 /// Reads the arguments that follow the program name.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
-/// Copies the fields that `given` marks from `from` into `to`.
-void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, RenderSettings* to);
+/// Copies the fields that `given` marks from `from` into `to`; a colour
+/// file given drops the view's colour words, to be read from that file.
+void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, View* to);
 
 /// The --help text.
 std::string HelpText();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
-#include "cli/strict_number.h"
+#include "core/strict_number.h"
 #include "core/zoom_sequence.h"
 
 namespace zelvar::cli {

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "cli/option_values.h"
 #include "cli/options.h"
+#include "core/option_values.h"
 
 namespace zelvar::cli {
 

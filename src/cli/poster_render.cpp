@@ -4,15 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
-#include <vector>
 
-#include "base/file_replace.h"
 #include "base/regular_file.h"
 #include "canvas/png_file.h"
+#include "cli/row_progress.h"
+#include "core/png_poster.h"
+#include "core/view_text.h"
 #include "core/zoom_sequence.h"
 
 namespace zelvar::cli {
@@ -32,54 +30,13 @@ bool EndsWithEndChunk(const std::string& path) {
          std::memcmp(tail, kEndChunk, sizeof tail) == 0;
 }
 
+}  // namespace
+
 BandScanOptions BandOptionsOf(const ScanOptions& scan) {
   BandScanOptions band;
   band.fast = scan.fast;
   band.threads = scan.threads;
   return band;
-}
-
-ColorTable TableOf(const View& view) {
-  ColorTable table{};
-  BuildColorTableFromFields(view.settings, FieldsOfColorWords(view.colorWords), table);
-  return table;
-}
-
-}  // namespace
-
-Status WritePngPoster(const std::string& path, const RenderSettings& settings,
-                      const ColorTable& table, std::string_view viewText,
-                      const BandScanOptions& scan, RowProgress* progress, const std::string& label,
-                      std::size_t bandBudget) {
-  try {
-    ReplacementFile out;
-    if (Status s = out.Open(path); !s.ok()) return s;
-    PngWriter writer(
-        [&out](const std::uint8_t* data, std::size_t size) { return out.Write(data, size); });
-    // Messages of the encoder itself do not name the file; the sink's do.
-    auto named = [&path](const Status& s) {
-      return s.message().starts_with(path + ": ") ? s : Status::Error(path + ": " + s.message());
-    };
-    if (Status s = writer.Begin(settings.width, settings.height, viewText); !s.ok()) {
-      return named(s);
-    }
-    BandScanner scanner(settings, table, scan);
-    const int bandRows = BandRows(settings.width, settings.height, bandBudget);
-    std::vector<std::uint8_t> band(scanner.stride() * static_cast<std::size_t>(bandRows));
-    if (progress) progress->Begin(label, settings.height);
-    for (int y = 0; y < settings.height; y += bandRows) {
-      const int rows = std::min(bandRows, settings.height - y);
-      scanner.ScanRows(y, rows, band.data());
-      if (Status s = writer.WriteRows(band.data(), scanner.stride(), rows); !s.ok()) {
-        return named(s);
-      }
-      if (progress) progress->Update(y + rows);
-    }
-    if (Status s = writer.Finish(); !s.ok()) return named(s);
-    return out.Commit();
-  } catch (const std::bad_alloc&) {
-    return Status::Error(FileErrorText(path, ENOMEM));
-  }
 }
 
 bool FrameComplete(const std::string& path, std::string_view viewText) {
@@ -96,7 +53,7 @@ int RunZoomSequence(const RenderOptions& options, const View& start, std::ostrea
     return kExitFailure;
   }
   ZoomSequence sequence;
-  sequence.start = start.settings;
+  sequence.start = start;
   sequence.pointReal = sequenceOptions.pointReal;
   sequence.pointImag = sequenceOptions.pointImag;
   sequence.frames = sequenceOptions.frames;
@@ -104,20 +61,19 @@ int RunZoomSequence(const RenderOptions& options, const View& start, std::ostrea
   const int first = sequenceOptions.firstFrame;
   const int last = sequenceOptions.lastFrame < 0 ? sequence.frames - 1 : sequenceOptions.lastFrame;
 
-  // Every frame shares frame 0's colours; only the view changes.
-  const ColorTable table = TableOf(start);
+  // Every frame shares frame 0's palette; only the plane changes.
   RowProgress progress(progressStream);
   for (int frame = first; frame <= last; ++frame) {
-    View view = start;
-    view.settings = FrameSettings(sequence, frame);
+    const View view = FrameView(sequence, frame);
     const std::string text = ViewText(view);
     const std::string name = FrameName(names, frame);
     if (sequenceOptions.resume && FrameComplete(name, text)) continue;
     const std::string label = "frame " + std::to_string(frame) + " (" +
                               std::to_string(frame - first + 1) + "/" +
                               std::to_string(last - first + 1) + ")";
-    const Status s = WritePngPoster(name, view.settings, table, text, BandOptionsOf(options.scan),
-                                    &progress, label);
+    progress.Begin(label, view.height);
+    const Status s = WritePngPoster(name, view, BandOptionsOf(options.scan),
+                                    [&progress](int rows) { progress.Update(rows); });
     progress.Finish();
     if (!s.ok()) {
       errors << kProgramName << ": " << s.message() << '\n' << std::flush;

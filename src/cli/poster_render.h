@@ -1,7 +1,5 @@
-// PNG pictures rendered a band of rows at a time, so that memory stays
-// bounded whatever the size (a poster of 100000 x 100000 pixels needs one
-// band and the encoder), and zoom sequences of such pictures, one file per
-// frame, each carrying its own view.
+// Zoom sequences of PNG pictures rendered in bands (core/png_poster.h), one
+// file per frame, each carrying its own view.
 #pragma once
 
 #include <ostream>
@@ -10,25 +8,13 @@
 
 #include "base/status.h"
 #include "cli/options.h"
-#include "cli/row_progress.h"
-#include "cli/view_text.h"
 #include "core/band_scan.h"
-#include "core/color_table.h"
+#include "core/view.h"
 
 namespace zelvar::cli {
 
-/// Renders the picture of `settings` with the colours of `table` in bands
-/// (BandScanner, pixels exactly the whole scan's) and writes it to `path`
-/// as a PNG with `viewText` in its view chunk, each band encoded as soon as
-/// it is done. The file is replaced atomically: on any failure (disk full,
-/// memory) the old file, if any, stays as it was and nothing is left
-/// behind; the message names `path`. `progress` (may be null) is begun with
-/// `label` and advanced after every band. A band holds as many rows as fit
-/// into `bandBudget` bytes (BandRows).
-Status WritePngPoster(const std::string& path, const RenderSettings& settings,
-                      const ColorTable& table, std::string_view viewText,
-                      const BandScanOptions& scan, RowProgress* progress, const std::string& label,
-                      std::size_t bandBudget = kBandBudgetBytes);
+/// The band scanner's options for the scan the command line chose.
+BandScanOptions BandOptionsOf(const ScanOptions& scan);
 
 /// True when `path` is a complete PNG (its last chunk is the end chunk)
 /// whose view chunk is exactly `viewText`: the frame a sequence would write

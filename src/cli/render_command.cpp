@@ -11,9 +11,9 @@
 #include "cli/poster_render.h"
 #include "cli/row_progress.h"
 #include "cli/terminal_host.h"
-#include "cli/view_text.h"
-#include "core/color_file.h"
+#include "core/png_poster.h"
 #include "core/render_run.h"
+#include "core/view_text.h"
 
 namespace zelvar::cli {
 namespace {
@@ -28,7 +28,7 @@ Status CheckOutputPath(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path file(path);
-  if (fs::is_directory(file, ec)) return Status::Error(FileErrorText(path, EISDIR));
+  if (fs::is_directory(file, ec)) return Status::FileError(path, EISDIR);
   // An existing name must be a regular file (or a link to one): a FIFO or a
   // device is refused before a render that may take long, never opened.
   struct stat info {};
@@ -37,9 +37,9 @@ Status CheckOutputPath(const std::string& path) {
   }
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  if (!fs::exists(dir, ec)) return Status::Error(FileErrorText(path, ENOENT));
-  if (!fs::is_directory(dir, ec)) return Status::Error(FileErrorText(path, ENOTDIR));
-  if (::access(dir.c_str(), W_OK) != 0) return Status::Error(FileErrorText(path, errno));
+  if (!fs::exists(dir, ec)) return Status::FileError(path, ENOENT);
+  if (!fs::is_directory(dir, ec)) return Status::FileError(path, ENOTDIR);
+  if (::access(dir.c_str(), W_OK) != 0) return Status::FileError(path, errno);
   return Status::Ok();
 }
 
@@ -48,21 +48,17 @@ Status ResolveView(const RenderOptions& options, View* view, bool* colorFileFail
   View result;
   if (!options.fromFile.empty()) {
     if (Status s = LoadView(options.fromFile, &result); !s.ok()) return s;
-    ApplyGiven(options.settings, options.given, &result.settings);
-    // A colour file named on the command line replaces the stored colours.
-    if (options.given.colorFile) result.colorWords.clear();
+    ApplyGiven(options.settings, options.given, &result);
   } else {
-    result.settings = options.settings;
+    result = ViewOf(options.settings);
   }
-  if (result.settings.mono) {
-    result.colorWords.clear();
-  } else if (result.colorWords.empty()) {
-    std::vector<std::string> fields;
-    if (Status s = ReadColorFile(result.settings.colorFile, kColorFieldCount, fields); !s.ok()) {
+  if (result.palette.mono) {
+    result.palette.words.clear();
+  } else if (result.palette.words.empty()) {
+    if (Status s = ReadPaletteWords(result.palette); !s.ok()) {
       *colorFileFailed = true;
       return s;
     }
-    result.colorWords = ColorWordsOfFields(fields);
   }
   *view = std::move(result);
   return Status::Ok();
@@ -98,22 +94,18 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
   } else if (picture && options.format == PictureFormat::kPng) {
     // Band by band into the encoder; the file only takes its place once
     // complete, so a failure on the way leaves any existing file alone.
-    ColorTable table{};
-    BuildColorTableFromFields(view.settings, FieldsOfColorWords(view.colorWords), table);
     RowProgress rows(progress);
-    BandScanOptions scan;
-    scan.fast = options.scan.fast;
-    scan.threads = options.scan.threads;
-    const Status saved =
-        WritePngPoster(options.outputFile, view.settings, table, ViewText(view), scan, &rows, "");
+    rows.Begin("", view.height);
+    const Status saved = WritePngPoster(options.outputFile, view, BandOptionsOf(options.scan),
+                                        [&rows](int done) { rows.Update(done); });
     rows.Finish();
     if (!saved.ok()) return fail(saved);
   } else if (picture) {
     // The whole picture is rendered before the file is touched: a failure
     // on the way (memory) leaves any existing file alone.
     ProgramState program;
-    program.settings = view.settings;
-    program.colorFields = FieldsOfColorWords(view.colorWords);
+    program.settings = SettingsOf(view);
+    program.colorWords = view.palette.words;
     TerminalHost host(progress);
     // The terminal only draws progress between columns.
     ScanOptions scan = options.scan;

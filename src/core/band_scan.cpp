@@ -15,10 +15,7 @@ namespace zelvar {
 namespace {
 
 void PaintPixel(std::uint8_t* row, int x, PackedColor color) {
-  std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-  p[0] = static_cast<std::uint8_t>(BlueOf(color));
-  p[1] = static_cast<std::uint8_t>(GreenOf(color));
-  p[2] = static_cast<std::uint8_t>(RedOf(color));
+  StoreBgr(row + 3 * static_cast<std::size_t>(x), color);
 }
 
 void FillBackground(std::uint8_t* pixels, std::size_t stride, int width, int rows,
@@ -31,6 +28,12 @@ void FillBackground(std::uint8_t* pixels, std::size_t stride, int width, int row
   }
 }
 
+ColorTable PaletteTable(const View& view) {
+  ColorTable table{};
+  BuildColorTable(view.palette, view.maxRepeat, table);
+  return table;
+}
+
 }  // namespace
 
 int BandRows(int width, int height, std::size_t budgetBytes) {
@@ -39,9 +42,14 @@ int BandRows(int width, int height, std::size_t budgetBytes) {
       std::clamp<std::size_t>(rows, 1, static_cast<std::size_t>(std::max(height, 1))));
 }
 
-BandScanner::BandScanner(const RenderSettings& settings, const ColorTable& table,
-                         const BandScanOptions& options)
-    : settings_(settings), table_(table), options_(options), stride_(CanvasStride(settings.width)) {
+BandScanner::BandScanner(const View& view, const BandScanOptions& options)
+    : BandScanner(view, PaletteTable(view), options) {}
+
+BandScanner::BandScanner(const View& view, const ColorTable& table, const BandScanOptions& options)
+    : settings_(SettingsOf(view)),
+      table_(table),
+      options_(options),
+      stride_(CanvasStride(view.width)) {
   // The whole scan's own start gives the steps, the first column's real
   // part and the exponent.
   ScanState start;
@@ -106,11 +114,7 @@ void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
 
   if (!pipeline_) {
     kernel_ = ResolveKernel(options_.kernel);
-    int threads = options_.threads;
-    if (threads <= 0) {
-      threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    }
-    pipeline_ = std::make_unique<ColumnPipeline>(kernel_, threads);
+    pipeline_ = std::make_unique<ColumnPipeline>(kernel_, WorkerThreads(options_.threads));
   }
   auto plan = std::make_shared<ColumnPlan>();
   plan->exponent = exponent_;

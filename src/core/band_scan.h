@@ -18,6 +18,7 @@
 #include "core/color_table.h"
 #include "core/kernels/kernels.h"
 #include "core/settings.h"
+#include "core/view.h"
 
 namespace zelvar {
 
@@ -45,11 +46,12 @@ inline constexpr std::size_t kBandBudgetBytes = 48u << 20;
 
 class BandScanner {
  public:
-  /// Copies the settings and takes the table by reference (it must outlive
-  /// the scanner). width and height may exceed a canvas's limit; both must
-  /// be at least 1.
-  BandScanner(const RenderSettings& settings, const ColorTable& table,
-              const BandScanOptions& options = {});
+  /// Scans `view` (its palette's words read already, unless B/W). width and
+  /// height may exceed a canvas's limit; both must be at least 1.
+  explicit BandScanner(const View& view, const BandScanOptions& options = {});
+  /// Scans `view` with the colours of `table` instead of its palette's (the
+  /// whole scan's table, whatever its slots hold).
+  BandScanner(const View& view, const ColorTable& table, const BandScanOptions& options = {});
   ~BandScanner();
   BandScanner(const BandScanner&) = delete;
   BandScanner& operator=(const BandScanner&) = delete;
@@ -74,7 +76,7 @@ class BandScanner {
   double RowPosition(int row);
 
   const RenderSettings settings_;
-  const ColorTable& table_;
+  const ColorTable table_;
   const BandScanOptions options_;
   const std::size_t stride_;
   int exponent_ = 0;  // 0: unsupported, nothing painted

@@ -105,8 +105,8 @@ std::vector<std::string> SplitColorFields(std::string_view bytes, int wanted) {
 }
 
 Status ShortColorFileError(const std::string& name, std::size_t found, int wanted) {
-  return Status::Error(FileErrorText(name, "only " + std::to_string(found) + " colour fields, " +
-                                               std::to_string(wanted) + " needed"));
+  return Status::Damaged(name, "only " + std::to_string(found) + " colour fields, " +
+                                   std::to_string(wanted) + " needed");
 }
 
 Status ReadColorFields(std::string_view bytes, const std::string& name, int wanted,
@@ -121,7 +121,7 @@ Status ReadColorFields(std::string_view bytes, const std::string& name, int want
 Status ReadColorFile(const std::string& path, int wanted, std::vector<std::string>& fields) {
   fields.clear();
   // A name with a NUL in it would open a different, shorter name.
-  if (path.find('\0') != std::string::npos) return Status::Error(FileErrorText(path, ENOENT));
+  if (path.find('\0') != std::string::npos) return Status::FileError(path, ENOENT);
   // A relative name in a deleted folder: say so rather than "No such file".
   if (Status s = CheckCurrentFolderFor(path); !s.ok()) return s;
 
@@ -134,7 +134,7 @@ Status ReadColorFile(const std::string& path, int wanted, std::vector<std::strin
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Error(FileErrorText(path, errno));
+      return Status::FileError(path, errno);
     }
     if (n == 0) {
       splitter.Finish();

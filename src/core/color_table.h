@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "core/palette.h"
 #include "core/settings.h"
 
 namespace zelvar {
@@ -29,9 +30,8 @@ struct ColorTable : std::array<double, 513> {
   std::array<PackedColor, 256> fieldColors{};
 };
 
-/// The colour of one field of a colour data file: ParseNumber("&H" + field),
-/// halved and rounded down, then 5-bit red (bits 5-9), green (10-14) and
-/// blue (0-4) of that, each times 8.
+/// The colour of one field of a colour data file: the colour (ColorOfWord)
+/// of its word (ColorWordsOfFields).
 PackedColor ColorOfField(std::string_view field);
 
 /// Builds the table from settings.colorFile (mono false) or as a grey ramp
@@ -55,10 +55,9 @@ inline std::optional<PackedColor> ColorOfCount(const ColorTable& table, int maxR
   return table.fieldColors[static_cast<std::size_t>((count / 2) % 256)];
 }
 
-/// As BuildColorTable, with the colour data file's fields already read
-/// (256 of them; fields[k] colours entry k; ignored when mono) instead of
-/// reading settings.colorFile, so it cannot fail.
-void BuildColorTableFromFields(const RenderSettings& settings,
-                               const std::vector<std::string>& fields, ColorTable& table);
+/// As BuildColorTable, from a palette whose words are already read (field
+/// k's colour from words[k], black for a missing word; a grey ramp for
+/// B/W), so it cannot fail.
+void BuildColorTable(const Palette& palette, int maxRepeat, ColorTable& table);
 
 }  // namespace zelvar

@@ -7,6 +7,12 @@
 #include <utility>
 
 namespace zelvar {
+
+int WorkerThreads(int requested) {
+  if (requested > 0) return requested;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 namespace {
 
 constexpr int kMinRingColumns = 128;
@@ -45,11 +51,7 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
   for (int py = 0; py < visible; ++py, pixel += stride) {
     std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py]);
     if (!color) color = background;
-    if (color) {
-      pixel[0] = static_cast<std::uint8_t>(BlueOf(*color));
-      pixel[1] = static_cast<std::uint8_t>(GreenOf(*color));
-      pixel[2] = static_cast<std::uint8_t>(RedOf(*color));
-    }
+    if (color) StoreBgr(pixel, *color);
   }
 }
 

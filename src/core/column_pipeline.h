@@ -30,6 +30,10 @@ inline constexpr int kColumnsPerClaim = 8;
 
 /// The columns firstColumn .. firstColumn + cr.size() - 1 of a scan, all with
 /// the same rows.
+/// The worker threads for a request of `requested`: itself, or one per
+/// processor for 0 or less.
+int WorkerThreads(int requested);
+
 struct ColumnPlan {
   int exponent = 2;
   int maxRepeat = 511;
@@ -86,9 +90,6 @@ class ColumnPipeline {
   /// then until `column` is: a caller that reports its columns in bursts is
   /// woken once a burst instead of once a batch.
   const StoredCount* Take(int column, int wakeAt = -1);
-
-  /// Columns the ring holds: how far ahead of the caller the workers run.
-  int ringSize() const { return ringSize_; }
 
  private:
   struct Slot {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/same_bits.h"
 #include "core/column_pipeline.h"
 #include "core/view_step.h"
 
@@ -31,10 +32,6 @@ constexpr std::chrono::microseconds kWorkersWorthIt{2500};
 // reports sleeps until this many more are in (every wake-up costs a system
 // call on each side, and the reports need no finer grain).
 constexpr int kColumnsPerReport = 32;
-
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 // Everything the counts of the current column depend on, read where the
 // plain scan reads it: the shared state and the settings it reads per column.
@@ -100,8 +97,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
 
   const int lastColumn = settings.width - 1;
   const Kernel kernel = ResolveKernel(options.kernel);
-  int threads = options.threads;
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = WorkerThreads(options.threads);
   // Declared before the loop so that every return joins the workers.
   ColumnPipeline pipeline(kernel, threads);
   const bool workersPaint = options.nothingChangesDuringScan;

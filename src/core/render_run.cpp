@@ -6,6 +6,7 @@
 #include "core/fast_scan.h"
 #include "core/kernels/escape.h"
 #include "core/number_text.h"
+#include "core/view.h"
 
 namespace zelvar {
 
@@ -48,13 +49,18 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
   if (program.abandonRuns) return {RunOutcome::kAbandoned, Status::Ok()};
 
-  if (!program.colorFields.empty()) {
-    BuildColorTableFromFields(settings, program.colorFields, program.colorTable);
-  } else if (Status s = BuildColorTable(settings, program.colorTable); !s.ok()) {
+  // The colour data file is read whole before the table changes, so a file
+  // that fails leaves the table as it was.
+  Palette palette = ViewOf(settings).palette;
+  if (!program.colorWords.empty()) {
+    if (!palette.mono) palette.words = program.colorWords;
+  } else if (Status s = ReadPaletteWords(palette); !s.ok()) {
     // A failed run leaves the background, as it does everywhere.
     if (scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
     return {RunOutcome::kFailed, s};
   }
+  BuildColorTable(palette, settings.maxRepeat, program.colorTable);
+  program.runPalette = std::move(palette);
 
   bool ending = false;
   bool abandoned = false;

@@ -11,6 +11,7 @@
 #include "base/status.h"
 #include "canvas/canvas.h"
 #include "core/color_table.h"
+#include "core/palette.h"
 #include "core/scan.h"
 #include "core/settings.h"
 
@@ -80,10 +81,14 @@ struct ProgramState {
   ScanState scan;
   /// Time of day at which the current run began, fraction of a day.
   double startTime = 0;
-  /// When not empty: the colour data file's 256 fields, read by the caller,
-  /// which runs take instead of reading settings.colorFile (zelvar-render
-  /// reads them once, for the picture and the view stored with it).
-  std::vector<std::string> colorFields;
+  /// When not empty: the colour data file's 256 colour words, read by the
+  /// caller, which runs take instead of reading settings.colorFile
+  /// (zelvar-render reads them once, for the picture and the view stored
+  /// with it).
+  std::vector<ColorWord> colorWords;
+  /// The palette of the last run that built its colour table: the colours
+  /// on the canvas, words included, for a view of the picture.
+  Palette runPalette;
   /// Runs in progress, nested ones included.
   int runsInProgress = 0;
   /// Set when a nested run has failed: every run around it stops at its

@@ -5,9 +5,11 @@
 
 namespace zelvar {
 
-void SetDefaults(RenderSettings& s) { s = RenderSettings(); }
+void SetDefaults(RenderSettings& s) {
+  s = RenderSettings();
+}
 
-PackedColor EffectiveBackground(const RenderSettings& s) {
+PackedColor BackgroundColor(bool mono, double red, double green, double blue) {
   // The components are whole numbers 0..255 once the dialog has clamped
   // them; clamp again so that no stored value can spill into a neighbour.
   auto component = [](double v) {
@@ -15,9 +17,13 @@ PackedColor EffectiveBackground(const RenderSettings& s) {
     if (v >= 255) return 255;
     return static_cast<int>(v);
   };
-  const int r = component(s.backgroundRed);
-  if (s.mono) return PackColor(r, r, r);
-  return PackColor(r, component(s.backgroundGreen), component(s.backgroundBlue));
+  const int r = component(red);
+  if (mono) return PackColor(r, r, r);
+  return PackColor(r, component(green), component(blue));
+}
+
+PackedColor EffectiveBackground(const RenderSettings& s) {
+  return BackgroundColor(s.mono, s.backgroundRed, s.backgroundGreen, s.backgroundBlue);
 }
 
 std::ostream& operator<<(std::ostream& out, const RenderSettings& s) {
@@ -25,8 +31,8 @@ std::ostream& operator<<(std::ostream& out, const RenderSettings& s) {
   out << "{real " << s.realStart << ".." << s.realEnd << ", imag " << s.imagStart << ".."
       << s.imagEnd << ", n " << s.exponent << ", max " << s.maxRepeat << ", " << s.width << "x"
       << s.height << ", " << (s.mono ? "mono" : "colours " + std::string("\"") + s.colorFile + "\"")
-      << ", background " << s.backgroundRed << "," << s.backgroundGreen << ","
-      << s.backgroundBlue << "}";
+      << ", background " << s.backgroundRed << "," << s.backgroundGreen << "," << s.backgroundBlue
+      << "}";
   out.precision(precision);
   return out;
 }

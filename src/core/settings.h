@@ -50,6 +50,10 @@ struct RenderSettings {
 /// Stores the defaults in every field.
 void SetDefaults(RenderSettings& s);
 
+/// (red, red, red) when mono, otherwise (red, green, blue), each clamped to
+/// 0..255: the background colour of a picture.
+PackedColor BackgroundColor(bool mono, double red, double green, double blue);
+
 /// (backgroundRed, backgroundRed, backgroundRed) when mono, otherwise
 /// (backgroundRed, backgroundGreen, backgroundBlue), each clamped to 0..255.
 PackedColor EffectiveBackground(const RenderSettings& s);

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/same_bits.h"
+
 namespace zelvar {
 namespace {
-
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 // The step of an axis of `pixels` pixels from start to end.
 double AxisStep(double start, double end, int pixels) {
@@ -40,11 +38,11 @@ bool SameView(const PlaneView& a, const PlaneView& b) {
          SameBits(a.imagStart, b.imagStart) && SameBits(a.imagEnd, b.imagEnd);
 }
 
-PlaneView ViewOf(const RenderSettings& settings) {
+PlaneView PlaneOf(const RenderSettings& settings) {
   return {settings.realStart, settings.realEnd, settings.imagStart, settings.imagEnd};
 }
 
-void SetView(RenderSettings& settings, const PlaneView& view) {
+void SetPlane(RenderSettings& settings, const PlaneView& view) {
   settings.realStart = view.realStart;
   settings.realEnd = view.realEnd;
   settings.imagStart = view.imagStart;

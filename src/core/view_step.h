@@ -43,10 +43,10 @@ struct PlaneView {
 bool SameView(const PlaneView& a, const PlaneView& b);
 
 /// The view of `settings` (its four coordinates).
-PlaneView ViewOf(const RenderSettings& settings);
+PlaneView PlaneOf(const RenderSettings& settings);
 
 /// Stores the four coordinates of `view` into `settings`; nothing else changes.
-void SetView(RenderSettings& settings, const PlaneView& view);
+void SetPlane(RenderSettings& settings, const PlaneView& view);
 
 /// The view of a box of `boxWidth` x `boxHeight` pixels whose top-left pixel
 /// is (left, top) in the picture of `settings`: realStart is the scan's real

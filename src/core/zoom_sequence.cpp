@@ -10,15 +10,16 @@ double FrameScale(double factor, int frame) {
   return scale;
 }
 
-RenderSettings FrameSettings(const ZoomSequence& sequence, int frame) {
+View FrameView(const ZoomSequence& sequence, int frame) {
   const double scale = FrameScale(sequence.factor, frame);
-  RenderSettings s = sequence.start;
-  const RenderSettings& first = sequence.start;
-  s.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
-  s.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
-  s.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
-  s.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
-  return s;
+  View view = sequence.start;
+  const PlaneView& first = sequence.start.plane;
+  PlaneView& p = view.plane;
+  p.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
+  p.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
+  p.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
+  p.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
+  return view;
 }
 
 Status ParseFrameName(const std::string& text, FrameNamePattern* pattern) {
@@ -43,13 +44,13 @@ Status ParseFrameName(const std::string& text, FrameNamePattern* pattern) {
     const std::size_t widthStart = j;
     while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
     if (j - widthStart > 2 || j >= text.size() || (text[j] != 'd' && text[j] != 'i')) {
-      return Status::Error("has a % that is not a frame number");
+      return Status::Usage("has a % that is not a frame number");
     }
     result.conversion = text.substr(i, j + 1 - i);
     ++conversions;
     i = j;
   }
-  if (conversions != 1) return Status::Error("needs exactly one frame number such as %05d");
+  if (conversions != 1) return Status::Usage("needs exactly one frame number such as %05d");
   *pattern = std::move(result);
   return Status::Ok();
 }

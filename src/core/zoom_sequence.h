@@ -16,15 +16,15 @@
 #include <string>
 
 #include "base/status.h"
-#include "core/settings.h"
+#include "core/view.h"
 
 namespace zelvar {
 
 /// A sequence of frames zooming from a view towards a point.
 struct ZoomSequence {
-  /// Frame 0: its view, size, exponent, limit and colours (all frames share
-  /// everything but the view).
-  RenderSettings start;
+  /// Frame 0: its plane, size, exponent, limit and palette (all frames
+  /// share everything but the plane).
+  View start;
   /// The point zoomed towards (stays at the same place in every frame).
   double pointReal = 0;
   double pointImag = 0;
@@ -38,8 +38,8 @@ struct ZoomSequence {
 /// factor^frame by `frame` rounded multiplications of 1 (see above).
 double FrameScale(double factor, int frame);
 
-/// The settings of frame `frame` (0 .. frames - 1) of the sequence.
-RenderSettings FrameSettings(const ZoomSequence& sequence, int frame);
+/// The view of frame `frame` (0 .. frames - 1) of the sequence.
+View FrameView(const ZoomSequence& sequence, int frame);
 
 /// A file name with one printf-style frame number: the text before it, the
 /// conversion itself (such as "%05d") and the text after it, with any "%%"

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <cstring>
 
+#include "ui/object_names.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -13,7 +15,7 @@ namespace zelvar::ui {
 
 CanvasWidget::CanvasWidget(const Canvas& canvas, QWidget* parent)
     : QWidget(parent), canvas_(canvas) {
-  setObjectName("Picture1");
+  setObjectName(kPictureName);
   // Every exposed pixel is painted from the image, so Qt need not clear the
   // background first; black stays the colour behind it, as in the picture
   // box it stands for.

@@ -2,24 +2,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QShowEvent>
 #include <QTimer>
+#include <QUrl>
 
+#include "core/png_poster.h"
+#include "core/view_text.h"
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
 #include "ui/menu_access_keys.h"
 #include "ui/navigator.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 #include "ui/window_placement.h"
 
 namespace zelvar::ui {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QApplication::beep(); }) {
-  setObjectName("frmzelvar");
+  setObjectName(kMainWindowName);
   setWindowTitle("Zelvar");
   setWindowIcon(QIcon(QPixmap::fromImage(ProgramIconImage())));
   setFont(ProgramFont(9));
@@ -40,11 +49,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QAppli
 
   // The mouse and the keys on the picture: zoom box, wheel, back and
   // forward, repetition limit, the point under the pointer.
-  navigator_ = new Navigator(this, canvasWidget_, program_.settings, this);
+  navigator_ = new Navigator(this, canvasWidget_, program_, this);
   connect(navigator_, &Navigator::runWanted, this, &MainWindow::requestRun);
 
   createActions();
   createMenus();
+  setAcceptDrops(true);
 
   SetClientSize(program_.canvas.width(), program_.canvas.height());
 }
@@ -60,24 +70,39 @@ void MainWindow::createActions() {
   // Access keys only: no action carries a shortcut, and none is ever
   // disabled, during a run neither.
   saveAct_ = new QAction(tr("Save(&S)"), this);
-  saveAct_->setObjectName("save");
+  saveAct_->setObjectName(kSaveAction);
   connect(saveAct_, &QAction::triggered, this, &MainWindow::save);
 
   endAct_ = new QAction(tr("End(&X)"), this);
-  endAct_->setObjectName("end");
+  endAct_->setObjectName(kEndAction);
   connect(endAct_, &QAction::triggered, this, &MainWindow::endProgram);
 
   optionAct_ = new QAction(tr("Set(&O)"), this);
-  optionAct_->setObjectName("option");
+  optionAct_->setObjectName(kOptionAction);
   connect(optionAct_, &QAction::triggered, this, &MainWindow::setCoordinates);
 
   startAct_ = new QAction(tr("Run(&R)"), this);
-  startAct_->setObjectName("start");
+  startAct_->setObjectName(kStartAction);
   connect(startAct_, &QAction::triggered, this, &MainWindow::run);
 
   verAct_ = new QAction(tr("Version(&V)"), this);
-  verAct_->setObjectName("ver");
+  verAct_->setObjectName(kVersionAction);
   connect(verAct_, &QAction::triggered, this, &MainWindow::showVersion);
+
+  // Views shared as text: keys of the window, in no menu.
+  copyViewAct_ = new QAction(tr("Copy view"), this);
+  copyViewAct_->setObjectName(kCopyViewAction);
+  copyViewAct_->setShortcut(QKeySequence::Copy);
+  copyViewAct_->setShortcutContext(Qt::WindowShortcut);
+  connect(copyViewAct_, &QAction::triggered, this, &MainWindow::copyView);
+  addAction(copyViewAct_);
+
+  pasteViewAct_ = new QAction(tr("Paste view"), this);
+  pasteViewAct_->setObjectName(kPasteViewAction);
+  pasteViewAct_->setShortcut(QKeySequence::Paste);
+  pasteViewAct_->setShortcutContext(Qt::WindowShortcut);
+  connect(pasteViewAct_, &QAction::triggered, this, &MainWindow::pasteView);
+  addAction(pasteViewAct_);
 }
 
 void MainWindow::createMenus() {
@@ -155,12 +180,94 @@ void MainWindow::Beep() {
 }
 
 void MainWindow::save() {
-  ShowSaveDialog(this, program_.canvas);
+  ShowSaveDialog(this, program_.canvas, [this](const std::string& path) { return savePng(path); });
 }
 
 void MainWindow::setCoordinates() {
+  const std::string colorFile = program_.settings.colorFile;
   ShowCoordinateDialog(this, program_.settings);
+  // Colours taken from an opened view belong to its file name; another
+  // name is read from its file again.
+  if (program_.settings.colorFile != colorFile) program_.colorWords.clear();
   navigator_->recordSettings();
+}
+
+Status MainWindow::shownView(View* view) {
+  const RenderSettings& shown = navigator_->shownSettings();
+  View result = ViewOf(shown);
+  const Palette& used = program_.runPalette;
+  if (!result.palette.mono) {
+    if (used.fileName == shown.colorFile && used.words.size() == kPaletteWords) {
+      result.palette.words = used.words;
+    } else if (!program_.colorWords.empty()) {
+      result.palette.words = program_.colorWords;
+    } else if (Status s = ReadPaletteWords(result.palette); !s.ok()) {
+      return s;
+    }
+  }
+  *view = std::move(result);
+  return Status::Ok();
+}
+
+Status MainWindow::savePng(const std::string& path) {
+  View view;
+  if (Status s = shownView(&view); !s.ok()) return s;
+  BandScanOptions scan;
+  scan.fast = scanOptions_.fast;
+  scan.threads = scanOptions_.threads;
+  return WritePngPoster(path, view, scan);
+}
+
+bool MainWindow::openViewFile(const QString& path) {
+  View view;
+  const Status s = LoadView(QFile::encodeName(path).toStdString(), &view);
+  if (!s.ok()) {
+    QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(s.message()));
+    return false;
+  }
+  openView(view);
+  return true;
+}
+
+void MainWindow::openView(const View& view) {
+  navigator_->openView(view);
+}
+
+void MainWindow::copyView() {
+  View view;
+  if (Status s = shownView(&view); !s.ok()) {
+    QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(s.message()));
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromStdString(ViewText(view)));
+}
+
+void MainWindow::pasteView() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  View view;
+  const Status s = LooksLikeViewText(text) ? ParseViewText(text, "clipboard", &view)
+                                           : Status::Usage("The clipboard holds no Zelvar view.");
+  if (!s.ok()) {
+    QMessageBox::information(this, tr("Zelvar"), QString::fromStdString(s.message()));
+    return;
+  }
+  openView(view);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  const QString path = urls.front().toLocalFile();
+  // Not inside the drop's own handling: the message box of a file that
+  // holds no view would block the dragging application.
+  QMetaObject::invokeMethod(
+      this, [this, path] { openViewFile(path); }, Qt::QueuedConnection);
 }
 
 void MainWindow::showVersion() {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/render_run.h"
+#include "core/view.h"
 #include "ui/time_of_day.h"
 
 class QAction;
@@ -60,6 +61,18 @@ class MainWindow : public QMainWindow, public RenderHost {
   /// runs in progress unwind without painting or beeping).
   void endProgram();
 
+  /// Opens the view of a PNG written by Zelvar or of a view file and paints
+  /// it, as a new history entry. A file that holds no view, or a damaged
+  /// one, shows the message in a message box and changes nothing. Returns
+  /// whether the view was opened.
+  bool openViewFile(const QString& path);
+
+  /// Ctrl+C: the view of the picture on screen onto the clipboard as text.
+  void copyView();
+  /// Ctrl+V: the view text on the clipboard opened and painted; other text
+  /// gives a short message and changes nothing.
+  void pasteView();
+
   /// A run of the current settings in place of whatever is painting: the
   /// runs in progress stop at their next column without a beep, and the new
   /// run starts once they have returned (at once, through the event loop,
@@ -69,6 +82,9 @@ class MainWindow : public QMainWindow, public RenderHost {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  /// Dropping a file onto the window opens its view.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private slots:
   void save();
@@ -81,6 +97,14 @@ class MainWindow : public QMainWindow, public RenderHost {
   void createActions();
   void createMenus();
 
+  /// The view of the picture on screen, with the colour words its run used
+  /// (read from the colour data file when no run has built its colours).
+  Status shownView(View* view);
+  /// Writes the view of the picture on screen to `path` as a PNG, exactly as
+  /// zelvar-render writes that view.
+  Status savePng(const std::string& path);
+  /// Goes to `view` and paints it.
+  void openView(const View& view);
   ProgramState program_;
   ScanOptions scanOptions_;
   std::function<void()> beep_;
@@ -105,6 +129,8 @@ class MainWindow : public QMainWindow, public RenderHost {
   QAction* optionAct_ = nullptr;
   QAction* startAct_ = nullptr;
   QAction* verAct_ = nullptr;
+  QAction* copyViewAct_ = nullptr;
+  QAction* pasteViewAct_ = nullptr;
 };
 
 }  // namespace zelvar::ui

@@ -30,24 +30,7 @@ QPoint PixelAt(const QPointF& position) {
   return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
 }
 
-HistoryView CurrentView(const RenderSettings& settings) {
-  return {ViewOf(settings), settings.maxRepeat};
-}
-
 }  // namespace
-
-int DeeperLimit(int limit) {
-  int next = kLowestLimit;
-  while (next <= limit && next < kHighestLimit) next = next * 2 + 1;
-  return next > limit ? next : limit;
-}
-
-int ShallowerLimit(int limit) {
-  if (limit <= kLowestLimit) return limit;
-  int next = kHighestLimit;
-  while (next >= limit && next > kLowestLimit) next /= 2;
-  return next;
-}
 
 QString PointTipText(double real, double imag, int limit) {
   return QStringLiteral("Real part: %1\nImaginary part: %2\nRepetition limit: %3")
@@ -55,13 +38,14 @@ QString PointTipText(double real, double imag, int limit) {
            QString::fromStdString(NumberText(limit)));
 }
 
-Navigator::Navigator(QWidget* window, QWidget* picture, RenderSettings& settings, QObject* parent)
+Navigator::Navigator(QWidget* window, QWidget* picture, ProgramState& program, QObject* parent)
     : QObject(parent),
       window_(window),
       picture_(picture),
-      settings_(settings),
-      shown_(settings),
-      history_(CurrentView(settings)) {
+      program_(program),
+      settings_(program.settings),
+      shown_(program.settings),
+      history_(currentView()) {
   band_ = new QRubberBand(QRubberBand::Rectangle, picture_);
   band_->setObjectName("zoomBox");
   band_->hide();
@@ -76,13 +60,24 @@ Navigator::Navigator(QWidget* window, QWidget* picture, RenderSettings& settings
   window_->installEventFilter(this);
 }
 
+View Navigator::currentView() const {
+  return ViewOf(settings_, program_.colorWords);
+}
+
 void Navigator::pictureStarts() {
   shown_ = settings_;
-  history_.Record(CurrentView(settings_));
+  history_.Record(currentView());
 }
 
 void Navigator::recordSettings() {
-  history_.Record(CurrentView(settings_));
+  history_.Record(currentView());
+}
+
+void Navigator::openView(const View& view) {
+  takePendingWheel();
+  history_.Record(currentView());
+  restore(view);
+  history_.Record(currentView());
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
@@ -224,15 +219,15 @@ void Navigator::wheelSteps(const QPoint& at, int steps) {
   // Successive steps before the run build on each other, all around the
   // same point of the picture on screen.
   RenderSettings base = shown_;
-  if (wheelPending_) SetView(base, wheelView_);
+  if (wheelPending_) SetPlane(base, wheelView_);
   const double factor = steps > 0 ? 0.5 : 2.0;
   for (int k = 0; k < std::abs(steps); ++k) {
     const PlaneView next = ScaledView(base, at.x(), at.y(), factor);
     if (!UsableView(next, base.width, base.height)) break;
-    SetView(base, next);
+    SetPlane(base, next);
   }
-  if (SameView(ViewOf(base), ViewOf(shown_)) && !wheelPending_) return;
-  wheelView_ = ViewOf(base);
+  if (SameView(PlaneOf(base), PlaneOf(shown_)) && !wheelPending_) return;
+  wheelView_ = PlaneOf(base);
   wheelPending_ = true;
   wheelTimer_->start();
 }
@@ -252,19 +247,19 @@ void Navigator::takePendingWheel() {
   if (!wheelPending_) return;
   wheelTimer_->stop();
   wheelPending_ = false;
-  SetView(settings_, wheelView_);
-  history_.Record(CurrentView(settings_));
+  SetPlane(settings_, wheelView_);
+  history_.Record(currentView());
 }
 
 void Navigator::goBack() {
   takePendingWheel();
-  HistoryView view;
+  View view;
   if (history_.Back(view)) restore(view);
 }
 
 void Navigator::goForward() {
   takePendingWheel();
-  HistoryView view;
+  View view;
   if (history_.Forward(view)) restore(view);
 }
 
@@ -272,20 +267,20 @@ void Navigator::changeLimit(int limit) {
   takePendingWheel();
   if (limit == settings_.maxRepeat) return;
   settings_.maxRepeat = limit;
-  history_.Record(CurrentView(settings_));
+  history_.Record(currentView());
   emit runWanted();
 }
 
 void Navigator::goTo(const PlaneView& view) {
   if (!UsableView(view, settings_.width, settings_.height)) return;
-  SetView(settings_, view);
-  history_.Record(CurrentView(settings_));
+  SetPlane(settings_, view);
+  history_.Record(currentView());
   emit runWanted();
 }
 
-void Navigator::restore(const HistoryView& view) {
-  SetView(settings_, view.plane);
-  settings_.maxRepeat = view.maxRepeat;
+void Navigator::restore(const View& view) {
+  settings_ = SettingsOf(view);
+  program_.colorWords = view.palette.words;
   emit runWanted();
 }
 

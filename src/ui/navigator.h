@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include "core/limits.h"
+#include "core/render_run.h"
 #include "core/settings.h"
 #include "ui/view_history.h"
 
@@ -22,18 +24,6 @@ class QTimer;
 class QWidget;
 
 namespace zelvar::ui {
-
-/// The repetition limits Ctrl+Up and Ctrl+Down step through: 2^k - 1 from
-/// 255 to 1,048,575.
-inline constexpr int kLowestLimit = 255;
-inline constexpr int kHighestLimit = 1048575;
-
-/// The next limit up: the smallest 2^k - 1 above `limit`, at most
-/// kHighestLimit; `limit` itself when there is none.
-int DeeperLimit(int limit);
-/// The next limit down: the largest 2^k - 1 below `limit`, at least
-/// kLowestLimit; `limit` itself when there is none.
-int ShallowerLimit(int limit);
 
 /// The tooltip text for the point (real, imag) and the limit, the numbers as
 /// NumberText writes them.
@@ -46,9 +36,10 @@ class Navigator : public QObject {
   /// Quiet time after the last wheel step before its run starts.
   static constexpr int kWheelSettleMs = 150;
 
-  /// Navigates `settings` on `picture` (the canvas widget), with the keys of
-  /// `window`. The settings must outlive the navigator.
-  Navigator(QWidget* window, QWidget* picture, RenderSettings& settings, QObject* parent = nullptr);
+  /// Navigates the settings of `program` on `picture` (the canvas widget),
+  /// with the keys of `window`. The program state must outlive the
+  /// navigator.
+  Navigator(QWidget* window, QWidget* picture, ProgramState& program, QObject* parent = nullptr);
 
   /// A run is starting with the current settings: they describe the picture
   /// on screen from now on, and their view is recorded.
@@ -57,7 +48,13 @@ class Navigator : public QObject {
   /// recorded if it differs from the current one.
   void recordSettings();
 
-  const ViewHistory& history() const { return history_; }
+  /// Goes to `view` (an opened file, a drop, a paste) as a new history
+  /// entry: its settings, and its colour words for the runs (none: the
+  /// runs read the colour data file), then asks for a run.
+  void openView(const View& view);
+
+  /// The settings of the picture on screen (the last run's start).
+  const RenderSettings& shownSettings() const { return shown_; }
 
  signals:
   /// The settings hold a new view or limit: a run of it should start, the
@@ -89,13 +86,16 @@ class Navigator : public QObject {
   void changeLimit(int limit);
   /// Writes `view` into the settings, records it and asks for a run.
   void goTo(const PlaneView& view);
-  void restore(const HistoryView& view);
+  void restore(const View& view);
+  /// The settings and the runs' colour words as a view.
+  View currentView() const;
 
   void showPointTip(const QPoint& at);
   void hidePointTip();
 
   QWidget* window_;
   QWidget* picture_;
+  ProgramState& program_;
   RenderSettings& settings_;
   /// The settings the picture on screen was (is being) painted with.
   RenderSettings shown_;

@@ -336,7 +336,9 @@ void SaveDialog::buttonClicked(int index) {
 }
 
 bool SaveDialog::saveTo(const QString& path) {
-  const Status status = canvas_.SaveBmp(QFile::encodeName(path).toStdString());
+  const std::string name = QFile::encodeName(path).toStdString();
+  const bool png = pngSaver_ && path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+  const Status status = png ? pngSaver_(name) : canvas_.SaveBmp(name);
   if (status.ok()) return true;
   showFailure(QString::fromStdString(status.message()));
   return false;
@@ -428,9 +430,10 @@ void SaveDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) CentreOnScreen(this);
 }
 
-void ShowSaveDialog(QWidget* parent, const Canvas& canvas) {
+void ShowSaveDialog(QWidget* parent, const Canvas& canvas, PngSaver savePng) {
   // The caption is given after the load step, as the menu command does.
   QPointer<SaveDialog> dialog = new SaveDialog(canvas, parent);
+  dialog->setPngSaver(std::move(savePng));
   dialog->setWindowTitle("Save");
   dialog->exec();
   delete dialog;

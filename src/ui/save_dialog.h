@@ -13,6 +13,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <utility>
+
+#include "ui/dialogs.h"
 
 class QComboBox;
 class QLabel;
@@ -40,9 +43,9 @@ class SaveDialog : public QDialog {
   /// caller gives the caption ("Save") and shows it with exec().
   explicit SaveDialog(const Canvas& canvas, QWidget* parent = nullptr);
 
-  /// The directory that the directory (and file) list shows, with "/"
-  /// separators.
-  QString directoryPath() const { return dirPath_; }
+  /// Saves names ending in ".png" (any case) with `savePng` instead of as
+  /// the canvas's BMP; none set: every name is saved as a BMP.
+  void setPngSaver(PngSaver savePng) { pngSaver_ = std::move(savePng); }
 
  public slots:
   /// Esc: the same as Cancel.
@@ -81,14 +84,15 @@ class SaveDialog : public QDialog {
   /// OK (0) or Cancel (1).
   void buttonClicked(int index);
 
-  /// Writes the canvas to `path`; on failure shows the message (file and
-  /// reason) and returns false.
+  /// Writes the canvas to `path` (a PNG through the PNG saver); on failure
+  /// shows the message (file and reason) and returns false.
   bool saveTo(const QString& path);
   /// Passes the reason to the close handler and closes the dialog.
   void finish(int result);
   void showFailure(const QString& message);
 
   const Canvas& canvas_;
+  PngSaver pngSaver_;
 
   QLineEdit* nameEdit_ = nullptr;
   QListWidget* fileList_ = nullptr;

@@ -2,12 +2,12 @@
 
 namespace zelvar::ui {
 
-ViewHistory::ViewHistory(const HistoryView& start) : entries_{start} {}
+ViewHistory::ViewHistory(const View& start) : entries_{start} {}
 
-void ViewHistory::Record(const HistoryView& view) {
-  HistoryView& here = entries_[current_];
+void ViewHistory::Record(const View& view) {
+  View& here = entries_[current_];
   if (SameView(here.plane, view.plane)) {
-    here.maxRepeat = view.maxRepeat;
+    here = view;
     return;
   }
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(current_) + 1, entries_.end());
@@ -16,13 +16,13 @@ void ViewHistory::Record(const HistoryView& view) {
   current_ = entries_.size() - 1;
 }
 
-bool ViewHistory::Back(HistoryView& view) {
+bool ViewHistory::Back(View& view) {
   if (current_ == 0) return false;
   view = entries_[--current_];
   return true;
 }
 
-bool ViewHistory::Forward(HistoryView& view) {
+bool ViewHistory::Forward(View& view) {
   if (current_ + 1 >= entries_.size()) return false;
   view = entries_[++current_];
   return true;

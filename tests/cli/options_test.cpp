@@ -249,7 +249,8 @@ TEST(ParseCommandLine, OddArgumentsGetTheirAnswer) {
       {{"-oa.png"}, Action::kRender, 0, "a.png"},
       {{"-qo", "a.png"}, Action::kRender, 0, "a.png"},
       {{"-o", "-q.png"}, Action::kRender, 0, "-q.png"},
-      {{nul}, Action::kError, 2, "unknown option or extra argument: '" + nul + "'"},
+      // Outside text in a message is printable, and cut short when long.
+      {{nul}, Action::kError, 2, "unknown option or extra argument: '\\x00'"},
       {{"--real=", "-o", "x.bmp"}, Action::kError, 2, "--real: expected two numbers A,B, got ''"},
       {{"-q=1"}, Action::kError, 2, "--quiet: takes no value"},
       {{"--quiet=yes", "-o", "x.png"}, Action::kError, 2, "--quiet: takes no value"},
@@ -263,12 +264,12 @@ TEST(ParseCommandLine, OddArgumentsGetTheirAnswer) {
       {{std::string(10000, '-')},
        Action::kError,
        2,
-       "unknown option or extra argument: '" + std::string(10000, '-') + "'"},
+       "unknown option or extra argument: '" + std::string(kQuotedTextLimit, '-') + "...'"},
       {{"--size", std::string(5000, '9') + "x1", "-o", "x.png"},
        Action::kError,
        2,
-       "--size: expected WxH, each a whole number from 1 to 1000000, got '" + std::string(5000, '9') +
-           "x1'"},
+       "--size: expected WxH, each a whole number from 1 to 1000000, got '" +
+           std::string(kQuotedTextLimit, '9') + "...'"},
       {{"-q", "-q", "-o", "x.png"}, Action::kRender, 0, "x.png"},
       {{"-h", "--frobnicate"}, Action::kPrint, 0, ""},
       {{"--version", "-o"}, Action::kPrint, 0, ""},
@@ -364,14 +365,14 @@ TEST(ParseCommandLine, FromAndSaveViewAndWhatWasGiven) {
   ASSERT_EQ(viewOnly.action, Action::kRender) << viewOnly.text;
   EXPECT_EQ(viewOnly.options.outputFile, "");
   // ApplyGiven copies exactly the given fields.
-  RenderSettings stored;
-  stored.realStart = 7;
+  View stored;
+  stored.plane.realStart = 7;
   stored.width = 5;
   ApplyGiven(r.options.settings, g, &stored);
-  EXPECT_EQ(stored.realStart, 7);
+  EXPECT_EQ(stored.plane.realStart, 7);
   EXPECT_EQ(stored.width, 80);
   EXPECT_EQ(stored.height, 60);
-  EXPECT_TRUE(stored.mono);
+  EXPECT_TRUE(stored.palette.mono);
 }
 
 TEST(ParseCommandLine, HelpShowsEveryOptionOfTheTableAndHowNumbersAreRead) {

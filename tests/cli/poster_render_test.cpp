@@ -15,7 +15,9 @@
 #include "canvas/png_file.h"
 #include "cli/row_progress.h"
 #include "core/color_table.h"
+#include "core/png_poster.h"
 #include "core/scan.h"
+#include "core/view_text.h"
 #include "support/scratch_dir.h"
 
 namespace zelvar::testing {
@@ -24,7 +26,6 @@ namespace {
 using cli::FrameComplete;
 using cli::RowProgress;
 using cli::RowProgressText;
-using cli::WritePngPoster;
 
 RenderSettings Settings(double realStart, double realEnd, double imagStart, double imagEnd,
                         int exponent, int width, int height) {
@@ -57,7 +58,8 @@ TEST(PngPoster, BandsGiveTheWholePicturesFile) {
     canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
     ScanState state;
     ScanPlane(settings, table, canvas, state, nullptr);
-    ASSERT_TRUE(SavePng(canvas, dir / "whole.png", "view").ok());
+    const View view = ViewOf(settings);
+    ASSERT_TRUE(SavePng(canvas, dir / "whole.png", ViewText(view)).ok());
     const std::string whole = ReadBytes(dir / "whole.png");
     // One row a band, three rows a band, and everything in one band.
     for (const std::size_t budget : {std::size_t{1}, 3 * canvas.stride(), kBandBudgetBytes}) {
@@ -65,9 +67,7 @@ TEST(PngPoster, BandsGiveTheWholePicturesFile) {
         BandScanOptions scan;
         scan.fast = fast;
         scan.threads = 2;
-        ASSERT_TRUE(
-            WritePngPoster(dir / "bands.png", settings, table, "view", scan, nullptr, "", budget)
-                .ok());
+        ASSERT_TRUE(WritePngPoster(dir / "bands.png", view, scan, {}, budget).ok());
         EXPECT_EQ(ReadBytes(dir / "bands.png"), whole) << settings << " budget " << budget;
       }
     }
@@ -77,9 +77,7 @@ TEST(PngPoster, BandsGiveTheWholePicturesFile) {
 TEST(PngPoster, FailureNamesTheFileAndLeavesNothing) {
   ScratchDir dir;
   const RenderSettings settings = Settings(-2.5, 1.5, -1.5, 1.5, 2, 8, 8);
-  ColorTable table{};
-  ASSERT_TRUE(BuildColorTable(settings, table).ok());
-  const Status s = WritePngPoster(dir / "missing/p.png", settings, table, "view", {}, nullptr, "");
+  const Status s = WritePngPoster(dir / "missing/p.png", ViewOf(settings), {});
   EXPECT_EQ(s.message(), dir / "missing/p.png" + ": No such file or directory");
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
@@ -87,17 +85,17 @@ TEST(PngPoster, FailureNamesTheFileAndLeavesNothing) {
 TEST(PngPoster, FrameIsCompleteOnlyWhenWholeWithItsView) {
   ScratchDir dir;
   const RenderSettings settings = Settings(-2.5, 1.5, -1.5, 1.5, 2, 16, 9);
-  ColorTable table{};
-  ASSERT_TRUE(BuildColorTable(settings, table).ok());
-  ASSERT_TRUE(WritePngPoster(dir / "f.png", settings, table, "view A", {}, nullptr, "").ok());
-  EXPECT_TRUE(FrameComplete(dir / "f.png", "view A"));
+  const View view = ViewOf(settings);
+  const std::string viewA = ViewText(view);
+  ASSERT_TRUE(WritePngPoster(dir / "f.png", view, {}).ok());
+  EXPECT_TRUE(FrameComplete(dir / "f.png", viewA));
   EXPECT_FALSE(FrameComplete(dir / "f.png", "view B"));
-  EXPECT_FALSE(FrameComplete(dir / "none.png", "view A"));
+  EXPECT_FALSE(FrameComplete(dir / "none.png", viewA));
   const std::string bytes = ReadBytes(dir / "f.png");
   ASSERT_TRUE(WriteBytes(dir / "cut.png", bytes.substr(0, bytes.size() - 1)));
-  EXPECT_FALSE(FrameComplete(dir / "cut.png", "view A"));
+  EXPECT_FALSE(FrameComplete(dir / "cut.png", viewA));
   ASSERT_TRUE(WriteBytes(dir / "cut.png", bytes.substr(0, 40)));
-  EXPECT_FALSE(FrameComplete(dir / "cut.png", "view A"));
+  EXPECT_FALSE(FrameComplete(dir / "cut.png", viewA));
 }
 
 TEST(RowProgress, TextShowsRowsRateAndTimeLeft) {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "canvas/png_file.h"
-#include "cli/view_text.h"
 #include "cli_test_support.h"
+#include "core/view_text.h"
 #include "core/zoom_sequence.h"
 #include "support/child_process.h"
 #include "support/mount_namespace.h"
@@ -58,10 +58,10 @@ TEST(ZoomSequenceRun, EachFrameIsTheRenderOfItsView) {
   EXPECT_EQ(ListDir(dir.path()).size(), 5u);
 
   ZoomSequence sequence;
-  sequence.start.realStart = -1.5;
-  sequence.start.realEnd = 1.5;
-  sequence.start.imagStart = 1.2;
-  sequence.start.imagEnd = -1.2;
+  sequence.start.plane.realStart = -1.5;
+  sequence.start.plane.realEnd = 1.5;
+  sequence.start.plane.imagStart = 1.2;
+  sequence.start.plane.imagEnd = -1.2;
   sequence.pointReal = -0.2;
   sequence.pointImag = 0.7;
   sequence.frames = 5;
@@ -69,14 +69,14 @@ TEST(ZoomSequenceRun, EachFrameIsTheRenderOfItsView) {
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
     // The stored view is the one the sequence gives frame k, bit for bit.
-    cli::View stored;
-    ASSERT_TRUE(cli::LoadView(dir / Frame(k), &stored).ok());
-    const RenderSettings expected = FrameSettings(sequence, k);
-    EXPECT_EQ(stored.settings.realStart, expected.realStart);
-    EXPECT_EQ(stored.settings.realEnd, expected.realEnd);
-    EXPECT_EQ(stored.settings.imagStart, expected.imagStart);
-    EXPECT_EQ(stored.settings.imagEnd, expected.imagEnd);
-    EXPECT_EQ(stored.settings.exponent, 3);
+    View stored;
+    ASSERT_TRUE(LoadView(dir / Frame(k), &stored).ok());
+    const PlaneView expected = FrameView(sequence, k).plane;
+    EXPECT_EQ(stored.plane.realStart, expected.realStart);
+    EXPECT_EQ(stored.plane.realEnd, expected.realEnd);
+    EXPECT_EQ(stored.plane.imagStart, expected.imagStart);
+    EXPECT_EQ(stored.plane.imagEnd, expected.imagEnd);
+    EXPECT_EQ(stored.exponent, 3);
     // A single render of that view, from the frame itself and from the
     // numbers on the command line, is the same file.
     ASSERT_EQ(RunRenderBinary(dir.path(), {"--from", Frame(k), "-o", "alone.png"}).exitCode, 0);

@@ -16,6 +16,7 @@
 #include "core/kernels/kernels.h"
 #include "core/scan.h"
 #include "core/settings.h"
+#include "core/view.h"
 #include "support/picture.h"
 
 namespace zelvar {
@@ -113,7 +114,7 @@ TEST(BandScanner, BandsEqualTheWholeScan) {
         const RenderSettings settings = Settings(view, exponent, maxRepeat, 23, 37);
         const Canvas whole = WholeScan(settings, table);
         for (const BandScanOptions& way : EveryWayToCount()) {
-          BandScanner scanner(settings, table, way);
+          BandScanner scanner(ViewOf(settings), table, way);
           for (int bandRows : {1, 4, 37}) {
             SCOPED_TRACE(::testing::Message()
                          << view.name << " n=" << exponent << " max=" << maxRepeat << " "
@@ -137,7 +138,7 @@ TEST(BandScanner, TallPictureInBandsOfOddHeights) {
   const RenderSettings settings = Settings(kViews[0], 2, 511, 3, 4001);
   const Canvas whole = WholeScan(settings, table);
   for (int bandRows : {97, 1000, 4001}) {
-    BandScanner scanner(settings, table, {true, 2, Kernel::kBest});
+    BandScanner scanner(ViewOf(settings), table, {true, 2, Kernel::kBest});
     EXPECT_EQ(Difference(whole, BandedScan(scanner, bandRows, false)), "") << bandRows;
   }
 }
@@ -147,7 +148,7 @@ TEST(BandScanner, TallPictureInBandsOfOddHeights) {
 TEST(BandScanner, UnknownExponentLeavesTheBackground) {
   const ColorTable table = DistinctTable();
   const RenderSettings settings = Settings(kViews[1], 5, 511, 5, 3);
-  BandScanner scanner(settings, table);
+  BandScanner scanner(ViewOf(settings), table);
   const Canvas whole = WholeScan(settings, table);
   EXPECT_EQ(Difference(whole, BandedScan(scanner, 2, false)), "");
 }

@@ -115,7 +115,7 @@ TEST_P(ScaledViewTest, KeepsThePointUnderThePointer) {
   const double pointImag = PositionAt(s.imagStart, dy, c.y);
 
   RenderSettings in = s;
-  SetView(in, ScaledView(s, c.x, c.y, 0.5));
+  SetPlane(in, ScaledView(s, c.x, c.y, 0.5));
   // Half the span, to within the rounding of the coordinates themselves.
   EXPECT_NEAR(in.realEnd - in.realStart, (s.realEnd - s.realStart) / 2,
               4 * Ulp(std::fmax(std::fabs(s.realStart), std::fabs(s.realEnd))));
@@ -127,7 +127,7 @@ TEST_P(ScaledViewTest, KeepsThePointUnderThePointer) {
             std::fabs(RowStep(in)));
 
   RenderSettings back = in;
-  SetView(back, ScaledView(in, c.x, c.y, 2.0));
+  SetPlane(back, ScaledView(in, c.x, c.y, 2.0));
   EXPECT_LE(std::fabs(back.realStart - s.realStart), std::fabs(dx));
   EXPECT_LE(std::fabs(back.realEnd - s.realEnd), std::fabs(dx));
   EXPECT_LE(std::fabs(back.imagStart - s.imagStart), std::fabs(dy));

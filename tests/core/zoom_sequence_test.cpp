@@ -11,10 +11,10 @@ namespace {
 
 ZoomSequence Sequence(double factor) {
   ZoomSequence sequence;
-  sequence.start.realStart = -2;
-  sequence.start.realEnd = 2;
-  sequence.start.imagStart = 1.5;  // mirrored: row 0 at the top
-  sequence.start.imagEnd = -1.5;
+  sequence.start.plane.realStart = -2;
+  sequence.start.plane.realEnd = 2;
+  sequence.start.plane.imagStart = 1.5;  // mirrored: row 0 at the top
+  sequence.start.plane.imagEnd = -1.5;
   sequence.start.exponent = 3;
   sequence.start.maxRepeat = 1000;
   sequence.start.width = 320;
@@ -28,21 +28,21 @@ ZoomSequence Sequence(double factor) {
 
 TEST(ZoomSequence, FrameZeroIsTheStartingView) {
   const ZoomSequence sequence = Sequence(0.8);
-  EXPECT_EQ(FrameSettings(sequence, 0), sequence.start);
+  EXPECT_EQ(FrameView(sequence, 0), sequence.start);
 }
 
 // With a factor of one half every value is exact: frame 3 is an eighth of
 // the size, and the point lies at the same fraction of the width and height.
 TEST(ZoomSequence, FramesShrinkAboutThePoint) {
   const ZoomSequence sequence = Sequence(0.5);
-  RenderSettings expected = sequence.start;
-  expected.realStart = 0.25 - 2.25 / 8;
-  expected.realEnd = 0.25 + 1.75 / 8;
-  expected.imagStart = -0.5 + 2.0 / 8;
-  expected.imagEnd = -0.5 - 1.0 / 8;
-  EXPECT_EQ(FrameSettings(sequence, 3), expected);
+  View expected = sequence.start;
+  expected.plane.realStart = 0.25 - 2.25 / 8;
+  expected.plane.realEnd = 0.25 + 1.75 / 8;
+  expected.plane.imagStart = -0.5 + 2.0 / 8;
+  expected.plane.imagEnd = -0.5 - 1.0 / 8;
+  EXPECT_EQ(FrameView(sequence, 3), expected);
   // A factor above one zooms out.
-  EXPECT_EQ(FrameSettings(Sequence(2), 1).realEnd, 0.25 + 1.75 * 2);
+  EXPECT_EQ(FrameView(Sequence(2), 1).plane.realEnd, 0.25 + 1.75 * 2);
 }
 
 // The scale is a chain of rounded products, the same on every machine and
@@ -56,8 +56,8 @@ TEST(ZoomSequence, ScaleIsRepeatedMultiplication) {
     }
   }
   const ZoomSequence sequence = Sequence(0.99);
-  EXPECT_EQ(FrameSettings(sequence, 1000).realEnd, 0.25 + 1.75 * scale);
-  EXPECT_EQ(FrameSettings(sequence, 1000).imagStart, -0.5 + 2.0 * scale);
+  EXPECT_EQ(FrameView(sequence, 1000).plane.realEnd, 0.25 + 1.75 * scale);
+  EXPECT_EQ(FrameView(sequence, 1000).plane.imagStart, -0.5 + 2.0 * scale);
 }
 
 TEST(FrameName, NumbersEachFrame) {

@@ -35,7 +35,6 @@ using zelvar::test::ObservedWindow;
 using zelvar::test::PictureDifference;
 using zelvar::test::ReferencePicture;
 using zelvar::test::TypeInto;
-using zelvar::ui::HistoryView;
 using zelvar::ui::ViewHistory;
 
 namespace {
@@ -105,11 +104,14 @@ QString ReferenceDifference(ObservedWindow& window) {
 }
 
 bool SameView(const RenderSettings& a, const RenderSettings& b) {
-  return zelvar::SameView(zelvar::ViewOf(a), zelvar::ViewOf(b));
+  return zelvar::SameView(zelvar::PlaneOf(a), zelvar::PlaneOf(b));
 }
 
-HistoryView Numbered(int k) {
-  return {{double(k), double(k) + 1, 0, 1}, 511};
+zelvar::View Numbered(int k) {
+  zelvar::View view;
+  view.plane = {double(k), double(k) + 1, 0, 1};
+  view.maxRepeat = 511;
+  return view;
 }
 
 }  // namespace
@@ -167,7 +169,7 @@ class NavigationTest : public QObject {
     QCOMPARE(Bits(s.imagStart), Bits(scan.rowImag.at(box.top())));
     QCOMPARE(Bits(s.imagEnd), Bits(scan.rowImag.at(box.top() + box.height())));
     RenderSettings others = s;
-    zelvar::SetView(others, zelvar::ViewOf(before));
+    zelvar::SetPlane(others, zelvar::PlaneOf(before));
     QVERIFY(others == before);
     QCOMPARE(ReferenceDifference(window), QString());
 
@@ -264,7 +266,7 @@ class NavigationTest : public QObject {
     StartWithAPicture(window, 640, 480);
     RenderSettings expected = window.program().settings;
     for (int k = 0; k < 3; ++k) {
-      zelvar::SetView(expected, zelvar::ScaledView(expected, 320, 100, 0.5));
+      zelvar::SetPlane(expected, zelvar::ScaledView(expected, 320, 100, 0.5));
     }
 
     for (int k = 0; k < 3; ++k) Wheel(window, QPoint(320, 100), 1);
@@ -378,8 +380,8 @@ class NavigationTest : public QObject {
   }
 
   void limitSteps() {
-    using zelvar::ui::DeeperLimit;
-    using zelvar::ui::ShallowerLimit;
+    using zelvar::DeeperLimit;
+    using zelvar::ShallowerLimit;
     QCOMPARE(DeeperLimit(255), 511);
     QCOMPARE(DeeperLimit(511), 1023);
     QCOMPARE(DeeperLimit(524287), 1048575);
@@ -486,7 +488,7 @@ class NavigationTest : public QObject {
   void historyKeepsViewsLikeABrowser() {
     ViewHistory history(Numbered(0));
     for (int k = 1; k <= 150; ++k) history.Record(Numbered(k));
-    HistoryView view;
+    zelvar::View view;
     for (int k = 149; k >= 0; --k) {
       QVERIFY(history.Back(view));
       QCOMPARE(view.plane.realStart, double(k));
@@ -502,7 +504,7 @@ class NavigationTest : public QObject {
     QVERIFY(!history.Forward(view));
 
     // A limit alone amends the current entry.
-    HistoryView deeper = Numbered(500);
+    zelvar::View deeper = Numbered(500);
     deeper.maxRepeat = 4095;
     history.Record(deeper);
     QCOMPARE(history.size(), std::size_t(3));

@@ -1,19 +1,23 @@
 // The view text: every view reads back bit for bit, and every damage is
 // named with its line and reason.
-#include "cli/view_text.h"
+#include "core/view_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
+#include "canvas/png_file.h"
 #include "core/color_table.h"
+#include "core/limits.h"
 #include "support/scratch_dir.h"
 
-namespace zelvar::cli {
+namespace zelvar {
 namespace {
 
 // Bit patterns, so that -0 and 0 (and every last bit) count as different.
@@ -22,8 +26,8 @@ bool SameBits(double a, double b) {
 }
 
 void ExpectSameView(const View& got, const View& want) {
-  const RenderSettings& g = got.settings;
-  const RenderSettings& w = want.settings;
+  const PlaneView& g = got.plane;
+  const PlaneView& w = want.plane;
   for (auto [a, b] : {std::pair{g.realStart, w.realStart}, std::pair{g.realEnd, w.realEnd},
                       std::pair{g.imagStart, w.imagStart}, std::pair{g.imagEnd, w.imagEnd}}) {
     EXPECT_TRUE(SameBits(a, b)) << a << " read back as " << b;
@@ -41,57 +45,67 @@ TEST(ViewText, EveryViewReadsBackBitForBit) {
   std::vector<View> views;
   auto add = [&views](auto change) {
     View v;
-    v.colorWords = SomeWords(static_cast<unsigned>(views.size()));
+    v.palette.words = SomeWords(static_cast<unsigned>(views.size()));
     change(v);
     views.push_back(v);
   };
   add([](View&) {});  // the default view
   add([](View& v) {   // mirrored on both axes
-    v.settings.realStart = 1.5;
-    v.settings.realEnd = -2.5;
-    v.settings.imagStart = 1.5;
-    v.settings.imagEnd = -1.5;
+    v.plane.realStart = 1.5;
+    v.plane.realEnd = -2.5;
+    v.plane.imagStart = 1.5;
+    v.plane.imagEnd = -1.5;
   });
   add([](View& v) {  // tiny: a few steps of the last bit
-    v.settings.realStart = -0.7453;
-    v.settings.realEnd = std::nextafter(std::nextafter(-0.7453, 1.0), 1.0);
-    v.settings.imagStart = 0.1127;
-    v.settings.imagEnd = std::nextafter(0.1127, 1.0);
+    v.plane.realStart = -0.7453;
+    v.plane.realEnd = std::nextafter(std::nextafter(-0.7453, 1.0), 1.0);
+    v.plane.imagStart = 0.1127;
+    v.plane.imagEnd = std::nextafter(0.1127, 1.0);
   });
   add([](View& v) {  // 1e-300-sized values, a subnormal and negative zero
-    v.settings.realStart = -0.0;
-    v.settings.realEnd = 1e-300;
-    v.settings.imagStart = std::numeric_limits<double>::denorm_min();
-    v.settings.imagEnd = -std::numeric_limits<double>::min();
+    v.plane.realStart = -0.0;
+    v.plane.realEnd = 1e-300;
+    v.plane.imagStart = std::numeric_limits<double>::denorm_min();
+    v.plane.imagEnd = -std::numeric_limits<double>::min();
   });
   add([](View& v) {  // the largest values
-    v.settings.realStart = -std::numeric_limits<double>::max();
-    v.settings.realEnd = std::numeric_limits<double>::max();
-    v.settings.imagStart = 0.1 + 0.2;
-    v.settings.imagEnd = 1.0 / 3.0;
+    v.plane.realStart = -std::numeric_limits<double>::max();
+    v.plane.realEnd = std::numeric_limits<double>::max();
+    v.plane.imagStart = 0.1 + 0.2;
+    v.plane.imagEnd = 1.0 / 3.0;
   });
-  for (int n : {3, 4, 6}) add([n](View& v) { v.settings.exponent = n; });
+  for (int n : {3, 4, 6}) add([n](View& v) { v.exponent = n; });
+  for (int limit : {1, kDeepestLimit}) add([limit](View& v) { v.maxRepeat = limit; });
   add([](View& v) {  // B/W with a background, no colours
-    v.settings.mono = true;
-    v.settings.maxRepeat = 255;
-    v.settings.backgroundRed = 255;
-    v.settings.backgroundGreen = 1;
-    v.settings.backgroundBlue = 0;
-    v.settings.width = 1;
-    v.settings.height = 32768;
-    v.colorWords.clear();
+    v.palette.mono = true;
+    v.maxRepeat = 255;
+    v.palette.backgroundRed = 255;
+    v.palette.backgroundGreen = 1;
+    v.palette.backgroundBlue = 0;
+    v.width = 1;
+    v.height = 32768;
+    v.palette.words.clear();
   });
   add([](View& v) {  // a colour file name that needs escaping, and every word
-    v.settings.colorFile = "my colours/%41 \xC3\xA9\n\t~.dat";
-    for (std::size_t k = 0; k < 256; ++k) v.colorWords[k] = static_cast<std::uint16_t>(k * 0x101);
-    v.colorWords[0] = 0xFFFF;
-    v.colorWords[1] = 0;
+    v.palette.fileName = "my colours/%41 \xC3\xA9\n\t~.dat";
+    for (std::size_t k = 0; k < 256; ++k)
+      v.palette.words[k] = static_cast<std::uint16_t>(k * 0x101);
+    v.palette.words[0] = 0xFFFF;
+    v.palette.words[1] = 0;
   });
+  zelvar::testing::ScratchDir dir;
+  Canvas tiny;
+  ASSERT_TRUE(tiny.Resize(1, 1).ok());
   for (const View& v : views) {
     const std::string text = ViewText(v);
     SCOPED_TRACE(text);
+    // Through a PNG's view chunk as well.
+    ASSERT_EQ(SavePng(tiny, dir / "v.png", text).message(), "");
+    View fromPng;
+    ASSERT_EQ(LoadView(dir / "v.png", &fromPng).message(), "");
+    ExpectSameView(fromPng, v);
     View back;
-    back.settings.exponent = 99;  // every field must be overwritten
+    back.exponent = 99;  // every field must be overwritten
     ASSERT_EQ(ParseViewText(text, "v", &back).message(), "");
     ExpectSameView(back, v);
     EXPECT_EQ(text.find('\t'), std::string::npos);
@@ -106,7 +120,7 @@ TEST(ViewText, EveryViewReadsBackBitForBit) {
 
 TEST(ViewText, TheDefaultViewsText) {
   View v;
-  v.colorWords = std::vector<std::uint16_t>(256, 0x7C00);
+  v.palette.words = std::vector<std::uint16_t>(256, 0x7C00);
   const std::string text = ViewText(v);
   const std::string words = "color-words 7C00" + [] {
     std::string rest;
@@ -129,7 +143,7 @@ TEST(ViewText, TheDefaultViewsText) {
 
 TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
   View good;
-  good.colorWords = SomeWords(1);
+  good.palette.words = SomeWords(1);
   const std::string text = ViewText(good);
   // Replaces the line that begins with `key` (the first one).
   auto with = [&text](const std::string& key, const std::string& line) {
@@ -184,9 +198,9 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
   };
   for (const Case& c : cases) {
     View view;
-    view.settings.exponent = 3;
+    view.exponent = 3;
     EXPECT_EQ(ParseViewText(c.text, "v", &view).message(), c.message);
-    EXPECT_EQ(view.settings.exponent, 3) << "a failed read leaves the view alone";
+    EXPECT_EQ(view.exponent, 3) << "a failed read leaves the view alone";
   }
 }
 
@@ -196,20 +210,22 @@ TEST(ViewText, ColourWordsGiveTheFieldsColours) {
   const std::vector<std::string> fields = {
       "7C00",      "7c00", "3E0", "1F",    "FFFF",   "0FFFF",  "8000",      "FFFFFFFF", "7FFFFFFF",
       "123456789", "",     "xyz", "12xyz", "&H7C00", "  7C00", "000007C00", "FFFE",     "1"};
-  const std::vector<std::uint16_t> words = ColorWordsOfFields(fields);
-  const std::vector<std::string> back = FieldsOfColorWords(words);
-  ASSERT_EQ(back.size(), fields.size());
+  const std::vector<ColorWord> words = ColorWordsOfFields(fields);
+  ASSERT_EQ(words.size(), fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    EXPECT_EQ(ColorOfField(back[i]), ColorOfField(fields[i])) << "'" << fields[i] << "'";
-    EXPECT_EQ(back[i].size(), 4u);
+    EXPECT_EQ(ColorOfWord(words[i]), ColorOfField(fields[i])) << "'" << fields[i] << "'";
+    // The word read back from its four hexadecimal digits is the same word.
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", words[i]);
+    EXPECT_EQ(ColorWordsOfFields({digits}).front(), words[i]) << digits;
   }
 }
 
 TEST(ViewText, FilesRoundTripAndAreRefusedWhenTheyAreNoView) {
   zelvar::testing::ScratchDir dir;
   View v;
-  v.settings.exponent = 4;
-  v.colorWords = SomeWords(3);
+  v.exponent = 4;
+  v.palette.words = SomeWords(3);
   ASSERT_EQ(SaveViewFile(dir / "a.view", v).message(), "");
   View back;
   ASSERT_EQ(LoadView(dir / "a.view", &back).message(), "");
@@ -221,4 +237,4 @@ TEST(ViewText, FilesRoundTripAndAreRefusedWhenTheyAreNoView) {
 }
 
 }  // namespace
-}  // namespace zelvar::cli
+}  // namespace zelvar

@@ -1,12 +1,12 @@
-#include "cli/option_values.h"
+#include "core/option_values.h"
 
 #include <vector>
 
-#include "cli/strict_number.h"
+#include "core/strict_number.h"
 
-namespace zelvar::cli {
+namespace zelvar {
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  return "'" + PrintableText(text) + "'";
 }
 
 ValueError ReadNumberPair(std::string_view text, double* first, double* second) {
@@ -38,9 +38,9 @@ ValueError ReadExponent(std::string_view text, int* exponent) {
 }
 
 ValueError ReadMaxRepeat(std::string_view text, int* maxRepeat) {
-  const std::optional<long long> v = StrictIntegerInRange(text, 1, kMaxMaxRepeat);
+  const std::optional<long long> v = StrictIntegerInRange(text, 1, kDeepestLimit);
   if (!v) {
-    return "must be a whole number from 1 to " + std::to_string(kMaxMaxRepeat) + ", got " +
+    return "must be a whole number from 1 to " + std::to_string(kDeepestLimit) + ", got " +
            Quoted(text);
   }
   *maxRepeat = static_cast<int>(*v);
@@ -106,4 +106,4 @@ ValueError ReadFileName(std::string_view text, std::string* name) {
   return std::nullopt;
 }
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

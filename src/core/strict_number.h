@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zelvar::cli {
+namespace zelvar {
 
 /// Why a text was not accepted as a number.
 enum class NumberError {
@@ -34,4 +34,4 @@ std::optional<long long> StrictIntegerInRange(std::string_view text, long long l
 /// "" -> {""}. Always at least one part.
 std::vector<std::string_view> SplitOn(std::string_view text, char separator);
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

@@ -1,4 +1,4 @@
-#include "cli/strict_number.h"
+#include "core/strict_number.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/view_text.h"
+#include "core/view_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,9 @@
 #include "base/file_replace.h"
 #include "base/regular_file.h"
 #include "canvas/png_file.h"
-#include "cli/option_values.h"
-#include "core/number_text.h"
+#include "core/option_values.h"
 
-namespace zelvar::cli {
+namespace zelvar {
 namespace {
 
 constexpr std::string_view kFirstLine = "zelvar-view 1";
@@ -116,20 +115,22 @@ struct Parser {
     if (which < 0) return "unknown entry " + Quoted(key);
     if (seen[which]) return std::string(kNames[which]) + " given twice";
     seen[which] = true;
-    RenderSettings& s = view.settings;
+    PlaneView& plane = view.plane;
+    Palette& palette = view.palette;
     ValueError e;
     switch (which) {
-      case kReal: e = ReadNumberPair(value, &s.realStart, &s.realEnd); break;
-      case kImag: e = ReadNumberPair(value, &s.imagStart, &s.imagEnd); break;
-      case kPower: e = ReadExponent(value, &s.exponent); break;
-      case kMaxRepeat: e = ReadMaxRepeat(value, &s.maxRepeat); break;
-      case kSize: e = ReadSize(value, &s.width, &s.height); break;
+      case kReal: e = ReadNumberPair(value, &plane.realStart, &plane.realEnd); break;
+      case kImag: e = ReadNumberPair(value, &plane.imagStart, &plane.imagEnd); break;
+      case kPower: e = ReadExponent(value, &view.exponent); break;
+      case kMaxRepeat: e = ReadMaxRepeat(value, &view.maxRepeat); break;
+      case kSize: e = ReadSize(value, &view.width, &view.height); break;
       case kBackground:
-        e = ReadBackground(value, &s.backgroundRed, &s.backgroundGreen, &s.backgroundBlue);
+        e = ReadBackground(value, &palette.backgroundRed, &palette.backgroundGreen,
+                           &palette.backgroundBlue);
         break;
       case kMono:
         if (value == "yes" || value == "no") {
-          s.mono = value == "yes";
+          palette.mono = value == "yes";
         } else {
           e = "must be yes or no, got " + Quoted(value);
         }
@@ -139,7 +140,7 @@ struct Parser {
         if (!name || name->empty()) {
           e = "not a file name: " + Quoted(value);
         } else {
-          s.colorFile = *name;
+          palette.fileName = *name;
         }
         break;
       }
@@ -151,8 +152,8 @@ struct Parser {
   ValueError ColorWords(std::string_view value) {
     sawWords = true;
     for (const std::string_view word : Words(value)) {
-      if (view.colorWords.size() >= kViewColorWords) {
-        return "color-words: more than " + std::to_string(kViewColorWords) + " words";
+      if (view.palette.words.size() >= kPaletteWords) {
+        return "color-words: more than " + std::to_string(kPaletteWords) + " words";
       }
       int w = 0;
       bool ok = word.size() == 4;
@@ -162,7 +163,7 @@ struct Parser {
         w = w * 16 + d;
       }
       if (!ok) return "color-words: " + Quoted(word) + " is not a word of 4 hexadecimal digits";
-      view.colorWords.push_back(static_cast<std::uint16_t>(w));
+      view.palette.words.push_back(static_cast<ColorWord>(w));
     }
     return std::nullopt;
   }
@@ -171,18 +172,18 @@ struct Parser {
     for (int k = 0; k < kKeyCount; ++k) {
       if (!seen[k]) return std::string(kNames[k]) + " is missing";
     }
-    const std::size_t words = view.colorWords.size();
-    if (!view.settings.mono && !sawWords) return std::string("color-words is missing");
-    if (sawWords && words != kViewColorWords) {
-      return "color-words: " + std::to_string(words) + " words, " +
-             std::to_string(kViewColorWords) + " needed";
+    const std::size_t words = view.palette.words.size();
+    if (!view.palette.mono && !sawWords) return std::string("color-words is missing");
+    if (sawWords && words != kPaletteWords) {
+      return "color-words: " + std::to_string(words) + " words, " + std::to_string(kPaletteWords) +
+             " needed";
     }
     return std::nullopt;
   }
 };
 
 Status Damaged(const std::string& name, const std::string& why) {
-  return Status::Error(name + ": damaged view (" + why + ")");
+  return Status::Damaged(name, "damaged view (" + why + ")");
 }
 
 // Reads a small file whole; larger than `limit` bytes is an error.
@@ -194,10 +195,10 @@ Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* by
   while (result.ok()) {
     const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = Status::Error(FileErrorText(path, errno));
+    if (n < 0) result = Status::FileError(path, errno);
     if (n <= 0) break;
     if (data.size() + static_cast<std::size_t>(n) > limit) {
-      result = Status::Error(path + ": too large for a view file");
+      result = Status::Damaged(path, "too large for a view file");
       break;
     }
     data.append(buffer, static_cast<std::size_t>(n));
@@ -209,20 +210,21 @@ Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* by
 }  // namespace
 
 std::string ViewText(const View& view) {
-  const RenderSettings& s = view.settings;
+  const PlaneView& plane = view.plane;
+  const Palette& palette = view.palette;
   std::string text(kFirstLine);
-  text += "\nreal " + ExactNumber(s.realStart) + "," + ExactNumber(s.realEnd);
-  text += "\nimag " + ExactNumber(s.imagStart) + "," + ExactNumber(s.imagEnd);
-  text += "\npower " + std::to_string(s.exponent);
-  text += "\nmax-repeat " + std::to_string(s.maxRepeat);
-  text += "\nsize " + std::to_string(s.width) + "x" + std::to_string(s.height);
-  text += "\nbackground " + ExactNumber(s.backgroundRed) + "," + ExactNumber(s.backgroundGreen) +
-          "," + ExactNumber(s.backgroundBlue);
-  text += std::string("\nmono ") + (s.mono ? "yes" : "no");
-  text += "\ncolors " + EscapedName(s.colorFile);
-  for (std::size_t i = 0; i < view.colorWords.size(); ++i) {
+  text += "\nreal " + ExactNumber(plane.realStart) + "," + ExactNumber(plane.realEnd);
+  text += "\nimag " + ExactNumber(plane.imagStart) + "," + ExactNumber(plane.imagEnd);
+  text += "\npower " + std::to_string(view.exponent);
+  text += "\nmax-repeat " + std::to_string(view.maxRepeat);
+  text += "\nsize " + std::to_string(view.width) + "x" + std::to_string(view.height);
+  text += "\nbackground " + ExactNumber(palette.backgroundRed) + "," +
+          ExactNumber(palette.backgroundGreen) + "," + ExactNumber(palette.backgroundBlue);
+  text += std::string("\nmono ") + (palette.mono ? "yes" : "no");
+  text += "\ncolors " + EscapedName(palette.fileName);
+  for (std::size_t i = 0; i < palette.words.size(); ++i) {
     text += i % kWordsPerLine == 0 ? "\ncolor-words " : " ";
-    text += WordText(view.colorWords[i]);
+    text += WordText(palette.words[i]);
   }
   text += "\n";
   return text;
@@ -240,8 +242,8 @@ Status ParseViewText(std::string_view text, const std::string& name, View* view)
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (lineNumber == 1) {
       if (line != kFirstLine) {
-        return Status::Error(name + ": not a zelvar view (it does not begin with " +
-                             Quoted(kFirstLine) + ")");
+        return Status::Damaged(
+            name, "not a zelvar view (it does not begin with " + Quoted(kFirstLine) + ")");
       }
       continue;
     }
@@ -250,31 +252,16 @@ Status ParseViewText(std::string_view text, const std::string& name, View* view)
       return Damaged(name, "line " + std::to_string(lineNumber) + ": " + *e);
     }
   }
-  if (lineNumber == 0) return Status::Error(name + ": not a zelvar view (it is empty)");
+  if (lineNumber == 0) return Status::Damaged(name, "not a zelvar view (it is empty)");
   if (ValueError e = parser.Complete()) return Damaged(name, *e);
   *view = std::move(parser.view);
   return Status::Ok();
 }
 
-std::vector<std::uint16_t> ColorWordsOfFields(const std::vector<std::string>& fields) {
-  std::vector<std::uint16_t> words;
-  words.reserve(fields.size());
-  for (const std::string& field : fields) {
-    // The colour table reads a field as ParseNumber("&H" + field), a whole
-    // number in 32-bit range, and uses bits 1 to 15 of it.
-    const double value = ParseNumber("&H" + field);
-    const auto whole =
-        (value >= -2147483648.0 && value <= 2147483647.0) ? static_cast<std::int64_t>(value) : 0;
-    words.push_back(static_cast<std::uint16_t>(static_cast<std::uint64_t>(whole) & 0xFFFF));
-  }
-  return words;
-}
-
-std::vector<std::string> FieldsOfColorWords(const std::vector<std::uint16_t>& words) {
-  std::vector<std::string> fields;
-  fields.reserve(words.size());
-  for (const std::uint16_t w : words) fields.push_back(WordText(w));
-  return fields;
+bool LooksLikeViewText(std::string_view text) {
+  const std::string_view first = text.substr(0, text.find('\n'));
+  return first == kFirstLine || (first.size() == kFirstLine.size() + 1 &&
+                                 first.starts_with(kFirstLine) && first.back() == '\r');
 }
 
 Status LoadView(const std::string& path, View* view) {
@@ -300,4 +287,4 @@ Status SaveViewFile(const std::string& path, const View& view) {
   return ReplaceFile(path, std::span<const ByteRange>(&piece, 1));
 }
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

@@ -11,16 +11,15 @@
 #include <string_view>
 
 #include "canvas/png_file.h"
+#include "core/limits.h"
 
-namespace zelvar::cli {
+namespace zelvar {
 
 /// Why a value was refused.
 using ValueError = std::optional<std::string>;
 
 /// The largest width and height of a picture (a PNG's; a BMP's are smaller).
 inline constexpr int kMaxPictureSide = kMaxPngSide;
-/// The largest repetition limit.
-inline constexpr int kMaxMaxRepeat = 1048575;
 /// The most worker threads.
 inline constexpr int kMaxThreads = 1024;
 
@@ -30,7 +29,7 @@ ValueError ReadNumberPair(std::string_view text, double* first, double* second);
 /// The exponent: 2, 3, 4 or 6.
 ValueError ReadExponent(std::string_view text, int* exponent);
 
-/// The maximum repetition count, 1 to kMaxMaxRepeat.
+/// The maximum repetition count, 1 to kDeepestLimit.
 ValueError ReadMaxRepeat(std::string_view text, int* maxRepeat);
 
 /// "WxH" (or "WXH"), each 1 to kMaxPictureSide.
@@ -51,4 +50,4 @@ ValueError ReadFileName(std::string_view text, std::string* name);
 /// The text between single quotes, as the messages quote a value.
 std::string Quoted(std::string_view text);
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

@@ -1,10 +1,10 @@
-#include "cli/strict_number.h"
+#include "core/strict_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-namespace zelvar::cli {
+namespace zelvar {
 namespace {
 
 // std::from_chars takes no "+" sign; a leading "+" is allowed here when a
@@ -82,4 +82,4 @@ std::optional<long long> StrictIntegerInRange(std::string_view text, long long l
   return v;
 }
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

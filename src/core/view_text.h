@@ -23,44 +23,25 @@
 // a space, "%", control bytes and bytes above 126.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/status.h"
-#include "core/settings.h"
+#include "core/view.h"
 
-namespace zelvar::cli {
-
-/// Colour words a view holds when it is not B/W.
-inline constexpr int kViewColorWords = 256;
-
-/// Everything that decides a picture.
-struct View {
-  /// The settings of the render (all of them).
-  RenderSettings settings;
-  /// kViewColorWords words, or none (B/W, where no colours are used).
-  std::vector<std::uint16_t> colorWords;
-
-  friend bool operator==(const View&, const View&) = default;
-};
+namespace zelvar {
 
 /// The view's text, lines ending in "\n".
 std::string ViewText(const View& view);
 
-/// Reads a view's text. On failure the message is "<name>: damaged view
-/// (line N: <reason>)" or "<name>: damaged view (<reason>)", and `view` is
-/// left as it was.
+/// Reads a view's text. On failure (kDamaged) the message is "<name>:
+/// damaged view (line N: <reason>)", "<name>: damaged view (<reason>)" or
+/// "<name>: not a zelvar view (...)", and `view` is left as it was.
 Status ParseViewText(std::string_view text, const std::string& name, View* view);
 
-/// The colour words of the colour data file's fields: for each field, the
-/// low 16 bits of the value the colour table reads from it.
-std::vector<std::uint16_t> ColorWordsOfFields(const std::vector<std::string>& fields);
-
-/// Fields that the colour table reads as exactly these words' colours
-/// (four hexadecimal digits each).
-std::vector<std::string> FieldsOfColorWords(const std::vector<std::uint16_t>& words);
+/// True when `text` begins as a view's text does (its first line), so that
+/// a caller can tell a view from other text before reading it.
+bool LooksLikeViewText(std::string_view text);
 
 /// Reads the view of a PNG picture (by its signature) or of a view file.
 Status LoadView(const std::string& path, View* view);
@@ -68,4 +49,4 @@ Status LoadView(const std::string& path, View* view);
 /// Writes the view's text to `path`, replacing the file atomically.
 Status SaveViewFile(const std::string& path, const View& view);
 
-}  // namespace zelvar::cli
+}  // namespace zelvar

@@ -1,0 +1,52 @@
+#include "core/view.h"
+
+#include <ostream>
+
+namespace zelvar {
+
+bool operator==(const View& a, const View& b) {
+  return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
+         a.width == b.width && a.height == b.height && a.palette == b.palette;
+}
+
+RenderSettings SettingsOf(const View& view) {
+  RenderSettings s;
+  SetPlane(s, view.plane);
+  s.exponent = view.exponent;
+  s.maxRepeat = view.maxRepeat;
+  s.width = view.width;
+  s.height = view.height;
+  s.colorFile = view.palette.fileName;
+  s.mono = view.palette.mono;
+  s.backgroundRed = view.palette.backgroundRed;
+  s.backgroundGreen = view.palette.backgroundGreen;
+  s.backgroundBlue = view.palette.backgroundBlue;
+  return s;
+}
+
+View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
+  View view;
+  view.plane = PlaneOf(settings);
+  view.exponent = settings.exponent;
+  view.maxRepeat = settings.maxRepeat;
+  view.width = settings.width;
+  view.height = settings.height;
+  view.palette.mono = settings.mono;
+  view.palette.words = std::move(words);
+  view.palette.fileName = settings.colorFile;
+  view.palette.backgroundRed = settings.backgroundRed;
+  view.palette.backgroundGreen = settings.backgroundGreen;
+  view.palette.backgroundBlue = settings.backgroundBlue;
+  return view;
+}
+
+std::ostream& operator<<(std::ostream& out, const View& view) {
+  const std::streamsize precision = out.precision(17);
+  out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
+      << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
+      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette << "}";
+  out.precision(precision);
+  return out;
+}
+
+}  // namespace zelvar
