@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The checks CI runs after the test suite (scripts/test.sh), on the build it
-# left: the Debian package built and installed, the suite again under the
-# sanitizers, and each fuzz target for a while.
+# left: the naming check, the Debian package built and installed, the suite
+# again under the sanitizers, and each fuzz target for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build/ci}
+
+# The names in the sources against the conventions of .clang-tidy.
+bash scripts/naming_check.sh "$build"
 
 # The Debian package: built with CPack, installed on this machine (with the
 # runtime libraries it depends on), and its command-line renderer run from

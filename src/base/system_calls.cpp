@@ -37,6 +37,12 @@ int UnlinkAt(int dirFd, const char* path, int flags) {
 int Close(int fd) {
   return ::close(fd);
 }
+int StatAt(int dirFd, const char* path, struct stat* status, int flags) {
+  return ::fstatat(dirFd, path, status, flags);
+}
+int FileStatus(int fd, struct stat* status) {
+  return ::fstat(fd, status);
+}
 
 const SystemCalls kOperatingSystem = {
     .openAt = OpenAt,
@@ -48,6 +54,8 @@ const SystemCalls kOperatingSystem = {
     .renameAt = RenameAt,
     .unlinkAt = UnlinkAt,
     .close = Close,
+    .statAt = StatAt,
+    .fileStatus = FileStatus,
 };
 
 std::atomic<const SystemCalls*> current{&kOperatingSystem};
@@ -74,6 +82,8 @@ ScopedSystemCalls::ScopedSystemCalls(const SystemCalls& calls)
   if (!calls_.renameAt) calls_.renameAt = os.renameAt;
   if (!calls_.unlinkAt) calls_.unlinkAt = os.unlinkAt;
   if (!calls_.close) calls_.close = os.close;
+  if (!calls_.statAt) calls_.statAt = os.statAt;
+  if (!calls_.fileStatus) calls_.fileStatus = os.fileStatus;
   current.store(&calls_, std::memory_order_release);
 }
 

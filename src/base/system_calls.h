@@ -1,9 +1,11 @@
-// The system calls through which the file helpers create, fill, flush and
-// move files, gathered in one table. The program always uses the operating
-// system's own; a test installs a table of its own to watch the order of
-// the calls of one save or to make one of them fail.
+// The system calls through which the file helpers look at, open, create,
+// fill, flush and move files, gathered in one table. The program always
+// uses the operating system's own; a test installs a table of its own to
+// watch the order of the calls of one save, to make one of them fail or to
+// change a file between two of them.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -30,6 +32,10 @@ struct SystemCalls {
   int (*unlinkAt)(int dirFd, const char* path, int flags) = nullptr;
   /// close(2).
   int (*close)(int fd) = nullptr;
+  /// fstatat(2) (a look at a file by name before opening it).
+  int (*statAt)(int dirFd, const char* path, struct stat* status, int flags) = nullptr;
+  /// fstat(2).
+  int (*fileStatus)(int fd, struct stat* status) = nullptr;
 };
 
 /// The operating system's own calls.

@@ -49,25 +49,25 @@ void ColorFieldSplitter::EndField() {
 }
 
 void ColorFieldSplitter::EndLine(char c) {
-  if (state_ != State::kFieldStart || !after_comma_) EndField();
+  if (state_ != State::kFieldStart || !afterComma_) EndField();
   // else: "...,\n" — the comma already ended the last field of the line.
-  after_comma_ = false;
-  skip_lf_ = c == '\r';
+  afterComma_ = false;
+  skipLineFeed_ = c == '\r';
 }
 
 void ColorFieldSplitter::Step(char c) {
-  if (skip_lf_) {
-    skip_lf_ = false;
+  if (skipLineFeed_) {
+    skipLineFeed_ = false;
     if (c == '\n') return;  // the LF of a CR LF pair
   }
-  const bool line_end = c == '\r' || c == '\n';
+  const bool lineEnd = c == '\r' || c == '\n';
   switch (state_) {
     case State::kFieldStart:
       if (c == ' ' || c == '\t') return;
       if (c == ',') {
         EndField();
-        after_comma_ = true;
-      } else if (line_end) {
+        afterComma_ = true;
+      } else if (lineEnd) {
         EndLine(c);
       } else if (c == '"') {
         state_ = State::kQuoted;
@@ -80,8 +80,8 @@ void ColorFieldSplitter::Step(char c) {
     case State::kAfterQuote:
       if (c == ',') {
         EndField();
-        after_comma_ = true;
-      } else if (line_end) {
+        afterComma_ = true;
+      } else if (lineEnd) {
         EndLine(c);
       } else if (state_ == State::kUnquoted) {
         Keep(c);

@@ -85,8 +85,8 @@ class ColorFieldSplitter {
   std::vector<std::string> fields_;
   std::string current_;  // the field in progress
   State state_ = State::kFieldStart;
-  bool after_comma_ = false;  // the last delimiter was a comma
-  bool skip_lf_ = false;      // the last byte was a CR ending a line
+  bool afterComma_ = false;    // the last delimiter was a comma
+  bool skipLineFeed_ = false;  // the last byte was a CR ending a line
 };
 
 /// Splits in-memory bytes into at most `wanted` fields (for tests and fuzz

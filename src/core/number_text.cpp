@@ -100,14 +100,14 @@ double ReadDecimal(Cursor& cur) {
 
   // Decimal exponent of the first non-zero digit, before the written
   // exponent is applied; only needed to tell overflow from underflow.
-  bool seen_nonzero = false;
-  std::int64_t lead_exponent = 0;
+  bool seenNonzero = false;
+  std::int64_t leadExponent = 0;
   int digits = 0;
   while (IsDigit(cur.Peek())) {
-    if (seen_nonzero) {
-      lead_exponent = std::min<std::int64_t>(lead_exponent + 1, 1'000'000'000);
+    if (seenNonzero) {
+      leadExponent = std::min<std::int64_t>(leadExponent + 1, 1'000'000'000);
     } else if (cur.Peek() != '0') {
-      seen_nonzero = true;
+      seenNonzero = true;
     }
     text.push_back(cur.Peek());
     ++digits;
@@ -119,9 +119,9 @@ double ReadDecimal(Cursor& cur) {
     std::int64_t position = 0;
     while (IsDigit(cur.Peek())) {
       position = std::min<std::int64_t>(position + 1, 1'000'000'000);
-      if (!seen_nonzero && cur.Peek() != '0') {
-        seen_nonzero = true;
-        lead_exponent = -position;
+      if (!seenNonzero && cur.Peek() != '0') {
+        seenNonzero = true;
+        leadExponent = -position;
       }
       text.push_back(cur.Peek());
       ++digits;
@@ -137,21 +137,21 @@ double ReadDecimal(Cursor& cur) {
     // Copy the cursor so that a false start leaves nothing consumed.
     Cursor look = cur;
     look.Advance();
-    bool exponent_negative = false;
+    bool exponentNegative = false;
     if (look.Peek() == '+' || look.Peek() == '-') {
-      exponent_negative = look.Peek() == '-';
+      exponentNegative = look.Peek() == '-';
       look.Advance();
     }
     if (IsDigit(look.Peek())) {
       text.push_back('e');
-      if (exponent_negative) text.push_back('-');
+      if (exponentNegative) text.push_back('-');
       std::int64_t exponent = 0;
       while (IsDigit(look.Peek())) {
         text.push_back(look.Peek());
         exponent = PushDigit(exponent, look.Peek());
         look.Advance();
       }
-      lead_exponent += exponent_negative ? -exponent : exponent;
+      leadExponent += exponentNegative ? -exponent : exponent;
     }
   }
 
@@ -160,10 +160,10 @@ double ReadDecimal(Cursor& cur) {
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   (void)end;
   if (error == std::errc()) return value;
-  if (error == std::errc::result_out_of_range && seen_nonzero) {
+  if (error == std::errc::result_out_of_range && seenNonzero) {
     // Out of range happens only beyond about 1.8e308 or below about 2.5e-324,
     // so the sign of the leading digit's exponent says which end.
-    const double magnitude = lead_exponent > 0 ? DBL_MAX : 0.0;
+    const double magnitude = leadExponent > 0 ? DBL_MAX : 0.0;
     return negative ? -magnitude : magnitude;
   }
   return 0;  // not reached: the text handed over is always well formed
@@ -197,14 +197,14 @@ std::string NumberText(double value) {
   const auto result =
       std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
   const std::string_view sci(buf, static_cast<std::size_t>(result.ptr - buf));
-  const std::size_t e_pos = sci.find('e');
+  const std::size_t ePos = sci.find('e');
   std::string digits;
-  for (std::size_t i = 0; i < e_pos; ++i) {
+  for (std::size_t i = 0; i < ePos; ++i) {
     if (sci[i] != '.') digits.push_back(sci[i]);
   }
   int exponent = 0;
-  std::from_chars(sci.data() + e_pos + 2, sci.data() + sci.size(), exponent);
-  if (sci[e_pos + 1] == '-') exponent = -exponent;
+  std::from_chars(sci.data() + ePos + 2, sci.data() + sci.size(), exponent);
+  if (sci[ePos + 1] == '-') exponent = -exponent;
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out(1, value < 0 ? '-' : ' ');

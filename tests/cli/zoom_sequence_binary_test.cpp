@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,21 +58,25 @@ TEST(ZoomSequenceRun, EachFrameIsTheRenderOfItsView) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ListDir(dir.path()).size(), 5u);
 
-  ZoomSequence sequence;
-  sequence.start.plane.realStart = -1.5;
-  sequence.start.plane.realEnd = 1.5;
-  sequence.start.plane.imagStart = 1.2;
-  sequence.start.plane.imagEnd = -1.2;
-  sequence.pointReal = -0.2;
-  sequence.pointImag = 0.7;
-  sequence.frames = 5;
-  sequence.factor = 0.6;
+  // The README's rule, worked here and not through the program's code:
+  // scale_k is k rounded products of 1 by the factor, and each edge is
+  // point + (edge of frame 0 - point) * scale_k. The factor's third power
+  // differs from pow's, so a scale taken from pow shows in frame 3.
+  double scale = 1;
+  for (int k = 0; k < 3; ++k) scale = scale * 0.6;
+  ASSERT_NE(scale, std::pow(0.6, 3));
+  scale = 1;
   for (int k = 0; k < 5; ++k) {
     SCOPED_TRACE(k);
-    // The stored view is the one the sequence gives frame k, bit for bit.
+    // The stored view is the one the rule gives frame k, bit for bit.
     View stored;
     ASSERT_TRUE(LoadView(dir / Frame(k), &stored).ok());
-    const PlaneView expected = FrameView(sequence, k).plane;
+    RenderSettings expected;
+    expected.realStart = -0.2 + (-1.5 - -0.2) * scale;
+    expected.realEnd = -0.2 + (1.5 - -0.2) * scale;
+    expected.imagStart = 0.7 + (1.2 - 0.7) * scale;
+    expected.imagEnd = 0.7 + (-1.2 - 0.7) * scale;
+    scale = scale * 0.6;
     EXPECT_EQ(stored.plane.realStart, expected.realStart);
     EXPECT_EQ(stored.plane.realEnd, expected.realEnd);
     EXPECT_EQ(stored.plane.imagStart, expected.imagStart);

@@ -49,9 +49,20 @@ if [ -n "$zoom_view" ]; then
   zoom_view=$(realpath "$zoom_view")
 fi
 
+# Without its tools the test cannot run: on a developer's machine it is
+# skipped with the reason (exit 77, which ctest reports as skipped); in CI
+# (CI set to anything but "" or "false") the tools are installed, and their
+# absence is a failure.
+missing=()
 for tool in Xvfb openbox xdpyinfo xprop xwininfo xdotool import identify compare convert cmp; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/install-deps.sh installs it)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || missing+=("$tool")
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "e2e: needs ${missing[*]} (scripts/install-deps.sh installs them)" >&2
+  if [ -n "${CI:-}" ] && [ "${CI:-}" != "false" ]; then exit 1; fi
+  echo "e2e: SKIPPED: tools missing and not in CI" >&2
+  exit 77
+fi
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 log=${ZELVAR_E2E_LOG:-$repo/build/e2e-logs}

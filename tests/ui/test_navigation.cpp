@@ -248,6 +248,14 @@ class NavigationTest : public QObject {
     QTRY_COMPARE(window.beeps, 2);
     const RenderSettings in = window.program().settings;
     QVERIFY(qAbs((in.realEnd - in.realStart) / (before.realEnd - before.realStart) - 0.5) < 1e-9);
+    // The point under the pointer stays under it: pixel (150, 400) shows
+    // the same point of the plane before and after, within a pixel.
+    const double inDx = zelvar::ColumnStep(in);
+    const double inDy = zelvar::RowStep(in);
+    QVERIFY(std::fabs((in.realStart + 150 * inDx) - (before.realStart + 150 * dx)) <=
+            std::fabs(inDx));
+    QVERIFY(std::fabs((in.imagStart + 400 * inDy) - (before.imagStart + 400 * dy)) <=
+            std::fabs(inDy));
     Wheel(window, QPoint(150, 400), -1);
     QTRY_COMPARE(window.beeps, 3);
 
