@@ -12,6 +12,7 @@
 
 #include "base/file_replace.h"
 #include "base/regular_file.h"
+#include "canvas/png_check.h"
 #include "canvas/png_file.h"
 #include "core/zoom_sequence.h"
 
@@ -84,7 +85,9 @@ Status WritePngPoster(const std::string& path, const RenderSettings& settings,
 
 bool FrameComplete(const std::string& path, std::string_view viewText) {
   std::string stored;
-  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() && stored == viewText;
+  // The cheap looks first, so a frame of another view costs no decoding.
+  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() &&
+         stored == viewText && CheckPngFile(path).ok();
 }
 
 int RunZoomSequence(const RenderOptions& options, const View& start, std::ostream& errors,
