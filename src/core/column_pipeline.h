@@ -89,6 +89,9 @@ class ColumnPipeline {
 
   /// Columns the ring holds: how far ahead of the caller the workers run.
   int ringSize() const { return ringSize_; }
+  /// Column buffers of a plan's rows() counts each that the pipeline holds
+  /// while it runs: the ring's, every worker's batch and the caller's.
+  int bufferColumns() const { return ringSize_ + threads_ * kColumnsPerClaim + 1; }
 
  private:
   struct Slot {
