@@ -160,7 +160,8 @@ Status CheckPngFile(const std::string& path) {
   png_destroy_read_struct(&png, &job.info, nullptr);
   if (ok) return Status::Ok();
   if (source.readErrno != 0) return Status::Error(FileErrorText(path, source.readErrno));
-  return Status::Error(FileErrorText(path, std::string("damaged PNG file (") + source.message + ")"));
+  return Status::Error(
+      FileErrorText(path, std::string("damaged PNG file (") + source.message + ")"));
 }
 
 }  // namespace zelvar

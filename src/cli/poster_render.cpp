@@ -86,8 +86,8 @@ Status WritePngPoster(const std::string& path, const RenderSettings& settings,
 bool FrameComplete(const std::string& path, std::string_view viewText) {
   std::string stored;
   // The cheap looks first, so a frame of another view costs no decoding.
-  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() &&
-         stored == viewText && CheckPngFile(path).ok();
+  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() && stored == viewText &&
+         CheckPngFile(path).ok();
 }
 
 int RunZoomSequence(const RenderOptions& options, const View& start, std::ostream& errors,

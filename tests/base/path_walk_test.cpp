@@ -52,8 +52,8 @@ class PathWalk : public ::testing::Test {
       const char* name;
       mode_t mode;
       uid_t owner;
-    } folders[] = {{"home", 0755, kRoot},       {"home/sub", 0755, kRoot},
-                   {"shared", 01777, kBin},     {"plain", 0755, kBin},
+    } folders[] = {{"home", 0755, kRoot},        {"home/sub", 0755, kRoot},
+                   {"shared", 01777, kBin},      {"plain", 0755, kBin},
                    {"sticky-only", 01755, kBin}, {"writable-only", 0777, kBin},
                    {"plain/tmp", 01777, kBin}};
     for (const auto& f : folders) {

@@ -156,7 +156,8 @@ TEST(CheckPngFile, FindsEveryKindOfDamage) {
 // data chunks, with memory for one row only.
 TEST(CheckPngFile, SoundPicturesOfManyShapesPass) {
   ScratchDir dir;
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 1}, {1, 700}, {900, 2}, {640, 480}}) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{1, 1}, {1, 700}, {900, 2}, {640, 480}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     ASSERT_TRUE(SavePng(Bands(w, h), dir / "p.png", "").ok());
     const Status s = CheckPngFile(dir / "p.png");

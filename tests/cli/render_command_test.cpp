@@ -60,20 +60,20 @@ TEST(CheckOutputPath, RefusesOnlyWhatTheSaveWouldRefuse) {
   zelvar::testing::GiveTo(dir / "locked/mine.png", zelvar::testing::kNobody);
   const std::string report = zelvar::testing::AsNobody([&] {
     std::string lines;
-    for (const char* name :
-         {"locked/mine.png", "locked/new.png", "locked/theirs.png", "open/theirs.png",
-          "open/new.png"}) {
+    for (const char* name : {"locked/mine.png", "locked/new.png", "locked/theirs.png",
+                             "open/theirs.png", "open/new.png"}) {
       lines += std::string(name) + " -> " + CheckOutputPath(dir / name).message() + "\n";
     }
     return lines;
   });
   if (report.starts_with(zelvar::testing::kChildSkip)) GTEST_SKIP() << report;
   const std::string denied = ": Permission denied\n";
-  EXPECT_EQ(report, "locked/mine.png -> \n"
-                    "locked/new.png -> " + dir / "locked/new.png" + denied +
-                    "locked/theirs.png -> " + dir / "locked/theirs.png" + denied +
-                    "open/theirs.png -> " + dir / "open/theirs.png" + denied +
-                    "open/new.png -> \n");
+  EXPECT_EQ(report,
+            "locked/mine.png -> \n"
+            "locked/new.png -> " +
+                dir / "locked/new.png" + denied + "locked/theirs.png -> " +
+                dir / "locked/theirs.png" + denied + "open/theirs.png -> " +
+                dir / "open/theirs.png" + denied + "open/new.png -> \n");
 }
 
 RenderOptions SmallMono(const std::string& output) {
