@@ -121,7 +121,39 @@ int OpenTargetForWriting(int folder, const std::string& name) {
   return fd;
 }
 
+// Finds the target of a save of `path` and checks what Open checks before
+// it makes anything.
+Status FindTarget(const std::string& path, SaveTarget& target) {
+  if (path.empty()) return Status::FileError("(no file name)", ENOENT);
+  // A name with a NUL in it would save to a different, shorter name.
+  if (path.find('\0') != std::string::npos) return Status::FileError(path, ENOENT);
+  if (Status s = CheckCurrentFolderFor(path); !s.ok()) return s;
+  if (Status s = ResolveSaveTarget(path, target); !s.ok()) return s;
+  if (target.exists) {
+    // A FIFO, device or socket is never opened (a FIFO would block, a
+    // device would take the bytes) and never renamed over.
+    if (Status s = CheckRegularFile(path, target.status); !s.ok()) return s;
+    // The rename needs only the folder's permission, so a file the user may
+    // not write would otherwise be replaced all the same.
+    if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS) != 0) {
+      return Status::FileError(path, errno);
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
+
+Status CheckReplaceable(const std::string& path) {
+  SaveTarget target;
+  if (Status s = FindTarget(path, target); !s.ok()) return s;
+  // An existing file the user may write can always be written in place; a
+  // new file needs a folder the user may write into.
+  if (!target.exists && ::faccessat(target.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    return Status::FileError(path, errno);
+  }
+  return Status::Ok();
+}
 
 ReplacementFile::~ReplacementFile() {
   Abort();
@@ -142,22 +174,7 @@ Status ReplacementFile::Open(const std::string& path) {
   failure_ = Status::Ok();
   written_ = 0;
   path_ = path;
-  if (path.empty()) return Fail(Status::FileError("(no file name)", ENOENT));
-  // A name with a NUL in it would save to a different, shorter name.
-  if (path.find('\0') != std::string::npos) return Fail(ENOENT);
-  if (Status s = CheckCurrentFolderFor(path); !s.ok()) return Fail(std::move(s));
-  if (Status s = ResolveSaveTarget(path, target_); !s.ok()) return Fail(std::move(s));
-
-  if (target_.exists) {
-    // A FIFO, device or socket is never opened (a FIFO would block, a
-    // device would take the bytes) and never renamed over.
-    if (Status s = CheckRegularFile(path, target_.status); !s.ok()) return Fail(std::move(s));
-    // The rename needs only the folder's permission, so a file the user may
-    // not write would otherwise be replaced all the same.
-    if (::faccessat(target_.folder.get(), target_.name.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Fail(errno);
-    }
-  }
+  if (Status s = FindTarget(path, target_); !s.ok()) return Fail(std::move(s));
   if (target_.folderReadable) RemoveStaleTemporaries(target_.folder.get(), target_.name);
 
   int err = CreateNewFile();

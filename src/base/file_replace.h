@@ -121,6 +121,14 @@ class ReplacementFile {
   Status failure_;             // the first failure
 };
 
+/// Whether a save of `path` can succeed, checked before the work that makes
+/// its content: the target is found and checked as Open does (links,
+/// folders, the kind of file, an existing file the user may not write), and
+/// a new file needs a folder the user may write into. An existing file that
+/// the user may write passes whatever its folder allows, as Open then
+/// writes it in place. Nothing is created; the messages are Open's.
+Status CheckReplaceable(const std::string& path);
+
 /// Makes `pieces`, concatenated in order, the content of the file `path`:
 /// Open, Write and Commit of a ReplacementFile.
 Status ReplaceFile(const std::string& path, std::span<const ByteRange> pieces);

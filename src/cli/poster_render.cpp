@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/regular_file.h"
+#include "canvas/png_check.h"
 #include "canvas/png_file.h"
 #include "cli/row_progress.h"
 #include "core/png_poster.h"
@@ -41,7 +42,9 @@ BandScanOptions BandOptionsOf(const ScanOptions& scan) {
 
 bool FrameComplete(const std::string& path, std::string_view viewText) {
   std::string stored;
-  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() && stored == viewText;
+  // The cheap looks first, so a frame of another view costs no decoding.
+  return EndsWithEndChunk(path) && ReadPngViewTextFile(path, &stored).ok() && stored == viewText &&
+         CheckPngFile(path).ok();
 }
 
 int RunZoomSequence(const RenderOptions& options, const View& start, std::ostream& errors,

@@ -17,8 +17,9 @@ namespace zelvar::cli {
 BandScanOptions BandOptionsOf(const ScanOptions& scan);
 
 /// True when `path` is a complete PNG (its last chunk is the end chunk)
-/// whose view chunk is exactly `viewText`: the frame a sequence would write
-/// there. Any doubt (missing, unreadable, another view) is false.
+/// whose view chunk is exactly `viewText` and whose image data decodes
+/// (CheckPngFile): the frame a sequence would write there. Any doubt
+/// (missing, unreadable, another view, damaged) is false.
 bool FrameComplete(const std::string& path, std::string_view viewText);
 
 /// The zoom sequence of --zoom-to from `start` (the resolved view of frame

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/file_replace.h"
 #include "base/regular_file.h"
 #include "canvas/png_file.h"
 #include "cli/poster_render.h"
@@ -25,22 +26,10 @@ constexpr const char* kColorFileHint =
 }  // namespace
 
 Status CheckOutputPath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path file(path);
-  if (fs::is_directory(file, ec)) return Status::FileError(path, EISDIR);
-  // An existing name must be a regular file (or a link to one): a FIFO or a
-  // device is refused before a render that may take long, never opened.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) {
-    if (Status s = CheckRegularFile(path, info); !s.ok()) return s;
-  }
-  fs::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  if (!fs::exists(dir, ec)) return Status::FileError(path, ENOENT);
-  if (!fs::is_directory(dir, ec)) return Status::FileError(path, ENOTDIR);
-  if (::access(dir.c_str(), W_OK) != 0) return Status::FileError(path, errno);
-  return Status::Ok();
+  // The save's own checks, so that nothing the save would accept is refused
+  // here (a writable file in a folder the user may not write is written in
+  // place) and the reasons are the save's.
+  return CheckReplaceable(path);
 }
 
 Status ResolveView(const RenderOptions& options, View* view, bool* colorFileFailed) {

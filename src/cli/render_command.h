@@ -23,8 +23,10 @@ namespace zelvar::cli {
 int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* progress);
 
 /// Cheap checks that the output file can be written, made before a render
-/// that may take long: the name is not a directory, a FIFO or a device, and
-/// its directory exists and is writable. Saving itself still reports
+/// that may take long: CheckReplaceable (base/file_replace.h), which refuses
+/// only what the save itself would refuse (a folder, a FIFO or a device, a
+/// missing folder, a planted link, a file the user may not write, a new
+/// file in a folder the user may not write). Saving itself still reports
 /// anything these miss.
 Status CheckOutputPath(const std::string& path);
 

@@ -78,9 +78,36 @@ double BandScanner::RowPosition(int row) {
 }
 
 void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
-  const int width = settings_.width;
-  FillBackground(pixels, stride_, width, rows, EffectiveBackground(settings_));
+  FillBackground(pixels, stride_, settings_.width, rows, EffectiveBackground(settings_));
   if (exponent_ == 0 || rows <= 0) return;
+  // Each piece starts where the one before it ended (RowPosition), so the
+  // pieces' rows are the band's rows exactly.
+  const int piece = PieceRows();
+  for (int done = 0; done < rows; done += piece) {
+    ScanPiece(firstRow + done, std::min(piece, rows - done),
+              pixels + static_cast<std::size_t>(done) * stride_);
+  }
+}
+
+int BandScanner::PieceRows() {
+  // Per row: a count for every column buffer that the counting holds at
+  // once (the reference path one column, the fast path its pipeline's), and
+  // the row's imaginary part.
+  std::size_t columns = 1;
+  if (options_.fast) {
+    if (!pipeline_) {
+      kernel_ = ResolveKernel(options_.kernel);
+      pipeline_ = std::make_unique<ColumnPipeline>(kernel_, WorkerThreads(options_.threads));
+    }
+    columns = static_cast<std::size_t>(pipeline_->bufferColumns());
+  }
+  const std::size_t perRow = columns * sizeof(StoredCount) + sizeof(double);
+  return static_cast<int>(std::clamp<std::size_t>(options_.countBudget / perRow, 1,
+                                                  static_cast<std::size_t>(settings_.height)));
+}
+
+void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
+  const int width = settings_.width;
 
   // The band's imaginary parts, and the one after its last row (which the
   // next band starts from).
@@ -112,10 +139,6 @@ void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
     return;
   }
 
-  if (!pipeline_) {
-    kernel_ = ResolveKernel(options_.kernel);
-    pipeline_ = std::make_unique<ColumnPipeline>(kernel_, WorkerThreads(options_.threads));
-  }
   auto plan = std::make_shared<ColumnPlan>();
   plan->exponent = exponent_;
   plan->maxRepeat = maxRepeat;

@@ -24,6 +24,10 @@ namespace zelvar {
 
 class ColumnPipeline;
 
+/// Default budget of a scanner's escape counts (BandScanOptions::
+/// countBudget): a band's memory is then its pixels and at most this much.
+inline constexpr std::size_t kCountBudgetBytes = 4u << 20;
+
 /// How a band scanner computes its counts.
 struct BandScanOptions {
   /// false: EscapeCount pixel by pixel on the calling thread (the reference);
@@ -33,6 +37,11 @@ struct BandScanOptions {
   int threads = 0;
   /// Column kernel of the fast path; an unrunnable one falls back to the best.
   Kernel kernel = Kernel::kBest;
+  /// Bytes of escape counts (and row positions) a scanner holds at once; a
+  /// band with more rows is counted in pieces of rows that fit. The counts
+  /// take a few bytes per row for each column the workers may hold, so
+  /// without this a tall, narrow band would need several times its pixels.
+  std::size_t countBudget = kCountBudgetBytes;
 };
 
 /// The largest band a scanner is asked for when the caller lets it choose:
@@ -67,10 +76,18 @@ class BandScanner {
   /// ColorOfCount colour, zero padding. Bands may come in any order; in
   /// order from the top each costs only its own rows. An exponent other
   /// than 2, 3, 4 or 6 paints the background only, as the whole scan
-  /// leaves the background alone then.
+  /// leaves the background alone then. The memory beyond `pixels` stays
+  /// within the options' countBudget (and a row's worth), however many
+  /// rows the band has.
   void ScanRows(int firstRow, int rows, std::uint8_t* pixels);
 
  private:
+  // Rows counted at a time: as many as the count budget holds.
+  int PieceRows();
+  // ScanRows for rows whose counts fit the budget; the background is
+  // painted already.
+  void ScanPiece(int firstRow, int rows, std::uint8_t* pixels);
+
   // Imaginary part of `row` by the scan's repeated addition, continuing
   // from the last row reached when the row lies at or after it.
   double RowPosition(int row);

@@ -91,8 +91,7 @@ void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
   // A worker still computing an old plan's batch writes into its buffers:
   // wait until it has finished before the memory goes.
   idleCv_.wait(lock, [this] { return computing_ == 0; });
-  const std::size_t columns = static_cast<std::size_t>(ringSize_) +
-                              static_cast<std::size_t>(threads_) * kColumnsPerClaim + 1;
+  const std::size_t columns = static_cast<std::size_t>(bufferColumns());
   const std::size_t perColumn = static_cast<std::size_t>(std::max(rows, 1));
   LargeBuffer memory = LargeBuffer::Allocate(columns * perColumn * sizeof(StoredCount));
   if (!memory) throw std::bad_alloc();

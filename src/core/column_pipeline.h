@@ -91,6 +91,10 @@ class ColumnPipeline {
   /// woken once a burst instead of once a batch.
   const StoredCount* Take(int column, int wakeAt = -1);
 
+  /// Column buffers of a plan's rows() counts each that the pipeline holds
+  /// while it runs: the ring's, every worker's batch and the caller's.
+  int bufferColumns() const { return ringSize_ + threads_ * kColumnsPerClaim + 1; }
+
  private:
   struct Slot {
     int column = -1;

@@ -274,6 +274,11 @@ Status LoadView(const std::string& path, View* view) {
     const ssize_t n = ::read(file.get(), head, sizeof head);
     if (n > 0) bytes.assign(head, static_cast<std::size_t>(n));
   }
+  // A BMP has nowhere to keep a view; say so rather than call it too large.
+  if (bytes.starts_with("BM")) {
+    return Status::Damaged(
+        path, "a BMP picture holds no view (the PNG pictures zelvar-render writes carry one)");
+  }
   std::string text;
   Status s = HasPngSignature(bytes) ? ReadPngViewTextFile(path, &text)
                                     : ReadSmallFile(path, kMaxPngViewText, &text);

@@ -127,6 +127,59 @@ TEST_F(SaveLinks, PlantedDanglingLinkCreatesNothing) {
   EXPECT_EQ(ListDir(dir_ / "shared"), std::vector<std::string>{"pic.bmp"});
 }
 
+// The same rule for a link met as a folder part of the path: another user
+// plants "shared/dir" -> the user's folder, and a save to
+// "shared/dir/pic.bmp" would replace the user's file.
+TEST_F(SaveLinks, PlantedFolderLinkIsRefusedLikeAPlantedFileLink) {
+  const struct {
+    const char* what;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's folder link", kDaemon, false},
+      {"the user's own folder link", kNobody, true},
+      {"the shared folder's owner's link", kBin, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(mine_, kOldContent));
+    Link(dir_ / "mine", "shared/dir", c.linkOwner);
+    const std::string message = SaveAsNobody("shared/dir/pic.bmp");
+    if (message.starts_with(kChildSkip)) GTEST_SKIP() << message;
+    if (c.followed) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(ReadBytes(mine_), kNewContent);
+    } else {
+      EXPECT_EQ(message, dir_ / "shared/dir/pic.bmp: " + kSharedFolderLinkRefusal);
+      EXPECT_EQ(ReadBytes(mine_), kOldContent);
+    }
+    EXPECT_EQ(ListDir(dir_ / "mine"), std::vector<std::string>{"pic.bmp"});
+    EXPECT_EQ(ListDir(dir_ / "shared"), std::vector<std::string>{"dir"});
+    unlink((dir_ / "shared/dir").c_str());
+  }
+}
+
+// The folder found when the save opens is the one it writes into: a link
+// on the way that changes while the content is written changes nothing.
+TEST_F(SaveLinks, TheFolderFoundAtOpenIsTheOneWritten) {
+  ASSERT_EQ(mkdir((dir_ / "other").c_str(), 0755), 0);
+  Link(dir_ / "mine", "shared/dir", kNobody);
+  const std::string message = AsNobody([&]() -> std::string {
+    ReplacementFile out;
+    if (Status s = out.Open(dir_ / "shared/dir/pic.bmp"); !s.ok()) return s.message();
+    if (unlink((dir_ / "shared/dir").c_str()) != 0 ||
+        symlink((dir_ / "other").c_str(), (dir_ / "shared/dir").c_str()) != 0) {
+      return "swapping the link failed";
+    }
+    if (Status s = out.Write(kNewContent.data(), kNewContent.size()); !s.ok()) return s.message();
+    return out.Commit().message();
+  });
+  if (message.starts_with(kChildSkip)) GTEST_SKIP() << message;
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(ReadBytes(mine_), kNewContent);
+  EXPECT_TRUE(ListDir(dir_ / "other").empty());
+}
+
 // The rule has no exception for root, as in the kernel.
 TEST_F(SaveLinks, RootFollowsNoPlantedLinkEither) {
   Link(mine_, "shared/planted", kDaemon);

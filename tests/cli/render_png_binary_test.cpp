@@ -210,7 +210,8 @@ TEST(RenderPng, UnusableViewsExitWithOneAndNameTheFile) {
       {"flipped.png", "zelvar-render: flipped.png: damaged PNG file (tEXt: CRC error)"},
       {"cut.png", "zelvar-render: cut.png: damaged PNG file (the file ends early)"},
       {"pic.bmp",
-       "zelvar-render: pic.bmp: not a zelvar view (it does not begin with 'zelvar-view 1')"},
+       "zelvar-render: pic.bmp: a BMP picture holds no view (the PNG pictures zelvar-render "
+       "writes carry one)"},
       {"notes.txt",
        "zelvar-render: notes.txt: not a zelvar view (it does not begin with 'zelvar-view 1')"},
       {"absent.png", "zelvar-render: absent.png: No such file or directory"},

@@ -126,6 +126,22 @@ TEST(ZoomSequenceRun, RangesAndResumeGiveOneRunsFiles) {
   EXPECT_EQ(InodeOf(split / Frame(4)), kept4);
 }
 
+// A frame whose view and end are sound but whose image data is damaged (a
+// flipped bit in the middle of the file: its image data) is written again.
+TEST(ZoomSequenceRun, ResumeRedoesAFrameWithDamagedImageData) {
+  ScratchDir dir;
+  const Args frames = With(kSequence, {"--frame-range", "0:1", "-o", "f%03d.png"});
+  ASSERT_EQ(RunRenderBinary(dir.path(), frames).exitCode, 0);
+  const std::string sound = ReadBytes(dir / Frame(1));
+  std::string damaged = sound;
+  damaged[damaged.size() - 100] ^= 0x10;
+  ASSERT_TRUE(WriteBytes(dir / Frame(1), damaged));
+  const ino_t kept = InodeOf(dir / Frame(0));
+  ASSERT_EQ(RunRenderBinary(dir.path(), With({"--resume"}, frames)).exitCode, 0);
+  EXPECT_EQ(ReadBytes(dir / Frame(1)), sound);
+  EXPECT_EQ(InodeOf(dir / Frame(0)), kept);
+}
+
 TEST(ZoomSequenceRun, WrongSequenceOptionsAreUsageErrors) {
   struct Case {
     Args args;

@@ -143,6 +143,25 @@ TEST(BandScanner, TallPictureInBandsOfOddHeights) {
   }
 }
 
+// A band taller than the count budget holds is counted in pieces: each
+// piece must start from the row the one before it reached, on every path.
+TEST(BandScanner, BandsCountedInPiecesEqualTheWholeScan) {
+  const ColorTable table = DistinctTable();
+  const RenderSettings settings = Settings(kViews[0], 2, 511, 5, 1201);
+  const Canvas whole = WholeScan(settings, table);
+  for (BandScanOptions way : EveryWayToCount()) {
+    // One row at a time, and pieces of a few hundred rows that do not
+    // divide the band.
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{150000}}) {
+      way.countBudget = budget;
+      BandScanner scanner(settings, table, way);
+      EXPECT_EQ(Difference(whole, BandedScan(scanner, 1201, false)), "")
+          << (way.fast ? KernelName(way.kernel) : "plain") << " threads " << way.threads
+          << " budget " << budget;
+    }
+  }
+}
+
 // An exponent the scan does not know paints nothing: the band is the
 // background, with zero padding.
 TEST(BandScanner, UnknownExponentLeavesTheBackground) {

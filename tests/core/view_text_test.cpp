@@ -234,6 +234,11 @@ TEST(ViewText, FilesRoundTripAndAreRefusedWhenTheyAreNoView) {
   EXPECT_EQ(LoadView(dir.path(), &back).message(), dir.path() + ": Is a directory");
   zelvar::testing::WriteBytes(dir / "big", std::string(100000, 'x'));
   EXPECT_EQ(LoadView(dir / "big", &back).message(), dir / "big" + ": too large for a view file");
+  // A picture too large for a view file is still named for what it is.
+  zelvar::testing::WriteBytes(dir / "big.bmp", "BM" + std::string(100000, '\0'));
+  EXPECT_EQ(LoadView(dir / "big.bmp", &back).message(),
+            dir / "big.bmp" +
+                ": a BMP picture holds no view (the PNG pictures zelvar-render writes carry one)");
 }
 
 }  // namespace
