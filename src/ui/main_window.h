@@ -80,6 +80,8 @@ class MainWindow : public QMainWindow, public RenderHost {
  private:
   void createActions();
   void createMenus();
+  /// F1, the list of mouse and keys: an action of the window, on no menu.
+  void createKeysAction();
 
   ProgramState program_;
   ScanOptions scanOptions_;
