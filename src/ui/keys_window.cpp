@@ -32,6 +32,9 @@ std::vector<KeyHelpLine> KeyHelpLines() {
 KeysWindow::KeysWindow(QWidget* parent) : QDialog(parent) {
   setObjectName(kKeysWindowName);
   setWindowTitle(kCaption);
+  // A close box only: the window has one size.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(ProgramFont(9));
 
   // One label holds the whole list as a two-column table, so that the

@@ -597,4 +597,27 @@ window_gone '^Zelvar' || fail "a Zelvar window is still shown after End"
 shot ended
 say "End(&X) ended the program"
 
+# At scale factor 2 the window (2050 x 1597 pixels with its frame) is larger
+# than the 1600 x 1200 screen: it opens with its caption bar at the top of
+# the screen (the frame's left edge within a pixel of the screen's, as the
+# frame of 1 pixel is half a pixel at that scale) and reaches past the
+# bottom and right edges.
+(cd "$work" && QT_SCALE_FACTOR=2 exec "$zelvar") >"$log/zelvar-scaled.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Zelvar$' 'the main window at scale factor 2')
+placed_on_top() {
+  local rect left top width height
+  rect=$(outer_rect "$main") || return 1
+  read -r left top width height <<<"$rect"
+  [ "$top" -eq 0 ] && [ "$left" -ge 0 ] && [ "$left" -le 1 ] && [ "$width" -gt 1600 ]
+}
+wait_until 10 "the scaled window's caption bar to be at the top ($(outer_rect "$main"))" placed_on_top
+shot scaled
+say "at scale factor 2 the window opens with its caption bar on the screen: $(outer_rect "$main")"
+focus "$main"
+keys alt+f x
+wait_until 20 'the scaled zelvar to end after "End(&X)"' app_gone
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
+
 say "PASS"
