@@ -539,6 +539,14 @@ keys alt
 keys o
 dlg=$(wait_window '^Coordinate setting$' 'the "Coordinate setting" dialog (Alt, then O)')
 expect_centred "$dlg" "the coordinate setting dialog"
+# Its size is fixed: the window manager offers neither maximising nor
+# resizing (the minimise and close boxes stay).
+actions=$(xprop -id "$dlg" _NET_WM_ALLOWED_ACTIONS)
+! grep -q '_NET_WM_ACTION_MAXIMIZE\|_NET_WM_ACTION_RESIZE' <<<"$actions" ||
+  fail "the coordinate setting dialog can be maximised or resized: $actions"
+grep -q '_NET_WM_ACTION_MINIMIZE' <<<"$actions" ||
+  fail "the coordinate setting dialog cannot be minimised: $actions"
+say "the coordinate setting dialog has a fixed size"
 focus "$dlg"
 shot set-dialog-opened
 # The focus starts in the real start box; Tab goes on through the other three

@@ -176,7 +176,7 @@ class WindowPlacementTest : public QObject {
   }
 
   // Each dialog is centred when it opens, also when the main window has
-  // been moved away from the middle.
+  // been moved away from the middle, and has one size.
   void dialogsOpenCentred_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dialog");
@@ -196,14 +196,23 @@ class WindowPlacementTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.move(10, 20);
     QPoint offCentre(1000, 1000);
+    QSize opened, minimum, maximum;
     auto ran = DriveDialog(dialog.toLatin1().constData(), [&](QDialog* d) {
       offCentre = OffCentre(d);
+      opened = d->size();
+      minimum = d->minimumSize();
+      maximum = d->maximumSize();
       d->done(QDialog::Rejected);
     });
     window.action(command.toLatin1().constData())->trigger();
     QVERIFY(*ran);
     QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
              qPrintable(QString("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+    // The layout is fixed, and so is the size. (The offscreen platform
+    // maximises whatever the limits; the end-to-end session checks that a
+    // window manager offers no maximising.)
+    QCOMPARE(minimum, opened);
+    QCOMPARE(maximum, opened);
   }
 
   // A run sizes the client area to the picture, which a maximised window
