@@ -124,8 +124,9 @@ CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
   // An ordinary frame: minimise and maximise boxes beside the close box.
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(ProgramFont(9.75));
-  // An ordinary resizable frame; nothing follows a resize.
-  resize(TwipsRect(0, 0, 5940, 4575).size());
+  // The layout is fixed: a fixed size, so that maximising cannot turn the
+  // dialog into a large empty surface.
+  setFixedSize(TwipsRect(0, 0, 5940, 4575).size());
   createControls();
   setTabOrderFromTable();
   load();

@@ -19,6 +19,7 @@
 #include "core/view_text.h"
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
+#include "ui/keys_window.h"
 #include "ui/menu_access_keys.h"
 #include "ui/navigator.h"
 #include "ui/object_names.h"
@@ -54,6 +55,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), beep_([] { QAppli
 
   createActions();
   createMenus();
+  createKeysAction();
   setAcceptDrops(true);
 
   SetClientSize(program_.canvas.width(), program_.canvas.height());
@@ -129,6 +131,17 @@ void MainWindow::createMenus() {
   ChooseCommandsAfterAlt(menuBar());
 }
 
+void MainWindow::createKeysAction() {
+  // The documented menus stay as they are: F1 is a shortcut of the window
+  // itself, whichever of its widgets has the focus.
+  auto* keys = new QAction(tr("Mouse and keys"), this);
+  keys->setObjectName(kKeysActionName);
+  keys->setShortcut(QKeySequence(Qt::Key_F1));
+  keys->setShortcutContext(Qt::WindowShortcut);
+  addAction(keys);
+  connect(keys, &QAction::triggered, this, [this] { ShowKeysWindow(this); });
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
@@ -153,7 +166,9 @@ void MainWindow::SetClientSize(int width, int height) {
   if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
   // A maximised window cannot take a size of its own.
   LeaveMaximised(this);
-  resize(width, height + menuHeight);
+  // A window grown past the screen's free area comes back onto it, caption
+  // bar first: the caption is the run's progress display.
+  ResizeOnScreen(this, QSize(width, height + menuHeight));
 }
 
 void MainWindow::CanvasChanged(int x, int y, int width, int height) {

@@ -96,6 +96,8 @@ class MainWindow : public QMainWindow, public RenderHost {
  private:
   void createActions();
   void createMenus();
+  /// F1, the list of mouse and keys: an action of the window, on no menu.
+  void createKeysAction();
 
   /// The view of the picture on screen, with the colour words its run used
   /// (read from the colour data file when no run has built its colours).

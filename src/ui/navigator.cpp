@@ -121,6 +121,11 @@ bool Navigator::pictureEvent(QEvent* event) {
       if (steps != 0) wheelSteps(PixelAt(wheel->position()), steps);
       return true;
     }
+    case QEvent::KeyPress:
+      // Under the keyboard grab of a drag.
+      if (!dragging_ || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+      cancelBox();
+      return true;
     case QEvent::Enter:
       pointer_ = PixelAt(static_cast<QEnterEvent*>(event)->position());
       pointerInside_ = true;
@@ -163,6 +168,10 @@ bool Navigator::windowKeyEvent(QEvent* event) {
       if (mods != Qt::AltModifier) return false;
       goForward();
       return true;
+    case Qt::Key_Home:
+      if (mods != Qt::NoModifier) return false;
+      goHome();
+      return true;
     case Qt::Key_Up:
       if (mods != Qt::ControlModifier) return false;
       changeLimit(DeeperLimit(settings_.maxRepeat));
@@ -189,6 +198,11 @@ QRect Navigator::boxFor(const QPoint& to) const {
 
 void Navigator::startBox(const QPoint& at) {
   dragging_ = true;
+  // Every key goes to the picture while the box is drawn, whichever widget
+  // has the focus and whether or not the window manager has made the window
+  // active, so that Esc always reaches the box; keys the picture does not
+  // take go on to the window as usual.
+  picture_->grabKeyboard();
   anchor_ = at;
   band_->setGeometry(QRect(at, QSize(0, 0)));
 }
@@ -211,6 +225,7 @@ void Navigator::finishBox(const QPoint& at) {
 }
 
 void Navigator::cancelBox() {
+  if (dragging_) picture_->releaseKeyboard();
   dragging_ = false;
   band_->hide();
 }
@@ -261,6 +276,17 @@ void Navigator::goForward() {
   takePendingWheel();
   View view;
   if (history_.Forward(view)) restore(view);
+}
+
+void Navigator::goHome() {
+  takePendingWheel();
+  RenderSettings defaults;
+  SetDefaults(defaults);
+  // Painted even when the view on screen is the default one already, as a
+  // run of it would be.
+  SetView(settings_, ViewOf(defaults));
+  history_.Record(CurrentView(settings_));
+  emit runWanted();
 }
 
 void Navigator::changeLimit(int limit) {

@@ -2,9 +2,10 @@
 // picture. A left-button drag draws a zoom box in the picture's proportions
 // that becomes the new view on release; the wheel halves or doubles the view
 // around the point under the pointer; Backspace or Alt+Left and Alt+Right go
-// back and forward through the views; Ctrl+Up and Ctrl+Down double and halve
-// the repetition limit; Shift shows the point under the pointer. Each change
-// is written into the settings and asks the window for a new run.
+// back and forward through the views; Home goes to the default view; Ctrl+Up
+// and Ctrl+Down double and halve the repetition limit; Shift shows the point
+// under the pointer. Each change is written into the settings and asks the
+// window for a new run.
 //
 // Every view is derived from the picture on screen (the settings its run
 // started with) in the scan's own arithmetic (core/view_step.h), so the box
@@ -83,6 +84,8 @@ class Navigator : public QObject {
 
   void goBack();
   void goForward();
+  /// Home: the default settings' view, as a new view in the history.
+  void goHome();
   void changeLimit(int limit);
   /// Writes `view` into the settings, records it and asks for a run.
   void goTo(const PlaneView& view);

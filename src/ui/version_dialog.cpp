@@ -24,7 +24,9 @@ VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
   // An ordinary frame: minimise and maximise boxes beside the close box.
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFont(ProgramFont(9));
-  resize(TwipsRect(0, 0, 4800, 1485).size());
+  // The layout is fixed: a fixed size, so that maximising cannot turn the
+  // dialog into a large empty surface.
+  setFixedSize(TwipsRect(0, 0, 4800, 1485).size());
 
   auto* picture = new QLabel(this);
   picture->setObjectName("Picture1");

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/frame_extents.h"
 
@@ -30,19 +31,33 @@ QMargins KnownFrame(const QWidget* window) {
                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
 }
 
-void PlaceCentred(QWidget* window, const QMargins& frame) {
-  const QScreen* screen =
-      window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->geometry();
-  const QSize outer = window->size().grownBy(frame);
-  const QPoint outerTopLeft(area.x() + area.width() / 2 - outer.width() / 2,
-                            area.y() + area.height() / 2 - outer.height() / 2);
+const QScreen* ScreenOf(const QWidget* window) {
+  return window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// Puts the outer frame's top-left corner at `outerTopLeft`, the frame being
+// `frame` around the client area.
+void MoveOuterTo(QWidget* window, const QMargins& frame, const QPoint& outerTopLeft) {
   // move() places the corner of the frame that Qt knows of; while Qt knows
   // none, that is the client area's corner, which then goes inside the
   // frame that `frame` describes.
   const QPoint clientTopLeft = outerTopLeft + QPoint(frame.left(), frame.top());
   window->move(clientTopLeft - (window->geometry().topLeft() - window->pos()));
+}
+
+void PlaceOnScreen(QWidget* window, const QMargins& frame) {
+  const QScreen* screen = ScreenOf(window);
+  if (screen == nullptr) return;
+  MoveOuterTo(window, frame,
+              OpeningOuterTopLeft(window->size().grownBy(frame), screen->geometry(),
+                                  screen->availableGeometry()));
+}
+
+// One axis of FittedOuterTopLeft: the start of a span of `length` that
+// starts at `start`, moved into [areaStart, areaStart + areaLength); the
+// area's start wins when the span is longer than the area.
+int FittedStart(int start, int length, int areaStart, int areaLength) {
+  return std::max(areaStart, std::min(start, areaStart + areaLength - length));
 }
 
 // Watches a freshly shown window until the window manager has reported its
@@ -73,7 +88,7 @@ class FrameWatcher : public QObject {
     const QMargins frame = KnownFrame(window_);
     if (frame.isNull() || frame == placedWith_) return;
     placedWith_ = frame;
-    PlaceCentred(window_, frame);
+    PlaceOnScreen(window_, frame);
     poll_.stop();
     deleteLater();
   }
@@ -85,12 +100,23 @@ class FrameWatcher : public QObject {
 
 }  // namespace
 
+QPoint FittedOuterTopLeft(const QRect& outer, const QRect& available) {
+  return {FittedStart(outer.x(), outer.width(), available.x(), available.width()),
+          FittedStart(outer.y(), outer.height(), available.y(), available.height())};
+}
+
+QPoint OpeningOuterTopLeft(const QSize& outer, const QRect& screen, const QRect& available) {
+  const QPoint centred(screen.x() + screen.width() / 2 - outer.width() / 2,
+                       screen.y() + screen.height() / 2 - outer.height() / 2);
+  return FittedOuterTopLeft(QRect(centred, outer), available);
+}
+
 void CentreOnScreen(QWidget* window) {
   QMargins frame = KnownFrame(window);
   if (frame.isNull()) {
     if (const auto asked = AskFrameExtents(window, kAskFrameMs)) frame = *asked;
   }
-  PlaceCentred(window, frame);
+  PlaceOnScreen(window, frame);
   new FrameWatcher(window, frame);
 }
 
@@ -101,6 +127,22 @@ void LeaveMaximised(QWidget* window) {
   const QRect normal = window->normalGeometry();
   window->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
   if (normal.isValid()) window->setGeometry(normal);
+}
+
+void ResizeOnScreen(QWidget* window, const QSize& size) {
+  const QSize before = window->size();
+  window->resize(size);
+  // A window that keeps its size stays where the user put it.
+  if (!window->isVisible() || window->size() == before) return;
+  const QScreen* screen = ScreenOf(window);
+  if (screen == nullptr) return;
+  // The window grows from its top-left corner, so the frame known before
+  // the resize still surrounds it.
+  const QMargins frame = KnownFrame(window);
+  const QRect outer(window->geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                    window->size().grownBy(frame));
+  const QPoint fitted = FittedOuterTopLeft(outer, screen->availableGeometry());
+  if (fitted != outer.topLeft()) MoveOuterTo(window, frame, fitted);
 }
 
 }  // namespace zelvar::ui

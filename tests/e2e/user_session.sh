@@ -13,8 +13,8 @@
 # --bells names the helper that reports the X bell (tests/e2e/bell_counter.cpp);
 # with it, the test also checks the one beep that ends every run.
 # --zoom-view names the helper that prints the view of a zoom box
-# (tests/e2e/zoom_view.cpp); with it, the test also zooms with a mouse drag
-# and goes back with Backspace.
+# (tests/e2e/zoom_view.cpp); with it, the test also zooms with a mouse drag,
+# goes back with Backspace, cancels a drag with Esc and goes home with Home.
 #
 # Screenshots of every step, the caption log and the program's output go to
 # $ZELVAR_E2E_LOG (default: build/e2e-logs in the source tree).
@@ -454,7 +454,62 @@ if [ -n "$zoom_view" ]; then
   save_picture back.bmp
   same_picture "$work/back.bmp" "$work/default.bmp" 1024 768
   say "mouse: a drag zoomed into its box exactly, Backspace went back"
+
+  # Esc while the button is still held cancels the box: the box goes, and
+  # the release starts no run. (The key is sent without --clearmodifiers,
+  # which would release the held button before the key.)
+  focus "$main"
+  import -silent -window "$main" "$tmp/before-drag.png"
+  before=$(wc -l <"$captions")
+  xdotool mousemove --window "$main" 100 $((top + 100)) mousedown 1
+  for step in 1 2 3 4; do
+    sleep 0.05
+    xdotool mousemove --window "$main" $((100 + 80 * step)) $((top + 100 + 60 * step))
+  done
+  sleep 0.3
+  import -silent -window "$main" "$tmp/box.png"
+  shot drag-box
+  xdotool key Escape
+  sleep 0.3
+  import -silent -window "$main" "$tmp/box-cancelled.png"
+  shot drag-esc
+  xdotool mouseup 1
+  sleep 1.5
+  differ=$(compare -metric AE "$tmp/box.png" "$tmp/before-drag.png" null: 2>&1) || true
+  [ "$differ" != "0" ] || fail "no zoom box was drawn during the drag"
+  differ=$(compare -metric AE "$tmp/box-cancelled.png" "$tmp/before-drag.png" null: 2>&1) || true
+  [ "$differ" = "0" ] || fail "the zoom box is still shown after Esc ($differ pixels differ)"
+  [ "$(wc -l <"$captions")" = "$before" ] || fail "the release after Esc started a run"
+  say "mouse: Esc during a drag cancelled the zoom box, the release did nothing"
+
+  # Home paints the default view again after a zoom.
+  xdotool mousemove --window "$main" 500 $((top + 400)) mousedown 1
+  for step in 1 2 3; do
+    sleep 0.05
+    xdotool mousemove --window "$main" $((500 + 60 * step)) $((top + 400 + 45 * step))
+  done
+  sleep 0.1
+  xdotool mouseup 1
+  await_run zoom-again "$before"
+  focus "$main"
+  before=$(wc -l <"$captions")
+  keys Home
+  await_run home "$before"
+  save_picture home.bmp
+  same_picture "$work/home.bmp" "$work/default.bmp" 1024 768
+  say "keys: Home went back to the default view"
 fi
+
+# F1 opens the list of mouse and keys beside the picture; Esc closes it.
+focus "$main"
+keys F1
+keys_list=$(wait_window '^Mouse and keys$' 'the "Mouse and keys" window')
+shot keys-list
+focus "$keys_list"
+keys Escape
+wait_until 20 'the "Mouse and keys" window to close on Esc' window_gone '^Mouse and keys$'
+app_alive || fail "closing the list of mouse and keys ended zelvar"
+say "keys: F1 opened the list of mouse and keys, Esc closed it"
 
 # Esc closes the save dialog without saving; the program goes on.
 focus "$main"
@@ -495,6 +550,14 @@ keys alt
 keys o
 dlg=$(wait_window '^Coordinate setting$' 'the "Coordinate setting" dialog (Alt, then O)')
 expect_centred "$dlg" "the coordinate setting dialog"
+# Its size is fixed: the window manager offers neither maximising nor
+# resizing (the minimise and close boxes stay).
+actions=$(xprop -id "$dlg" _NET_WM_ALLOWED_ACTIONS)
+! grep -q '_NET_WM_ACTION_MAXIMIZE\|_NET_WM_ACTION_RESIZE' <<<"$actions" ||
+  fail "the coordinate setting dialog can be maximised or resized: $actions"
+grep -q '_NET_WM_ACTION_MINIMIZE' <<<"$actions" ||
+  fail "the coordinate setting dialog cannot be minimised: $actions"
+say "the coordinate setting dialog has a fixed size"
 focus "$dlg"
 shot set-dialog-opened
 # The focus starts in the real start box; Tab goes on through the other three
@@ -552,5 +615,28 @@ end_session
 window_gone '^Zelvar' || fail "a Zelvar window is still shown after End"
 shot ended
 say "End(&X) ended the program"
+
+# At scale factor 2 the window (2050 x 1597 pixels with its frame) is larger
+# than the 1600 x 1200 screen: it opens with its caption bar at the top of
+# the screen (the frame's left edge within a pixel of the screen's, as the
+# frame of 1 pixel is half a pixel at that scale) and reaches past the
+# bottom and right edges.
+(cd "$work" && QT_SCALE_FACTOR=2 exec "$zelvar") >"$log/zelvar-scaled.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Zelvar$' 'the main window at scale factor 2')
+placed_on_top() {
+  local rect left top width height
+  rect=$(outer_rect "$main") || return 1
+  read -r left top width height <<<"$rect"
+  [ "$top" -eq 0 ] && [ "$left" -ge 0 ] && [ "$left" -le 1 ] && [ "$width" -gt 1600 ]
+}
+wait_until 10 "the scaled window's caption bar to be at the top ($(outer_rect "$main"))" placed_on_top
+shot scaled
+say "at scale factor 2 the window opens with its caption bar on the screen: $(outer_rect "$main")"
+focus "$main"
+keys alt+f x
+wait_until 20 'the scaled zelvar to end after "End(&X)"' app_gone
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
 
 say "PASS"

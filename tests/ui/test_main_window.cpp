@@ -45,13 +45,26 @@ class MainWindowTest : public QObject {
       }
     }
 
-    // Centred on the screen, whether or not the window fits on it (to within
-    // the frame, which the platform may add on either side of a move).
-    const QPoint screenCentre = window.screen()->geometry().center();
-    const QPoint windowCentre = window.frameGeometry().center();
-    const int slack = window.frameGeometry().width() - window.geometry().width() + 1;
-    QVERIFY(qAbs(windowCentre.x() - screenCentre.x()) <= slack);
-    QVERIFY(qAbs(windowCentre.y() - screenCentre.y()) <= slack);
+    // Centred on the screen along each direction in which the window fits
+    // on it (to within the frame, which the platform may add on either side
+    // of a move); along one in which it does not, its frame starts at the
+    // screen's edge, so that the caption bar is on the screen. (The
+    // offscreen screen is 800 x 600: the window fits along neither.)
+    const QRect screen = window.screen()->geometry();
+    const QRect outer = window.frameGeometry();
+    const QPoint screenCentre = screen.center();
+    const QPoint windowCentre = outer.center();
+    const int slack = outer.width() - window.geometry().width() + 1;
+    if (outer.width() <= screen.width()) {
+      QVERIFY(qAbs(windowCentre.x() - screenCentre.x()) <= slack);
+    } else {
+      QCOMPARE(outer.left(), screen.left());
+    }
+    if (outer.height() <= screen.height()) {
+      QVERIFY(qAbs(windowCentre.y() - screenCentre.y()) <= slack);
+    } else {
+      QCOMPARE(outer.top(), screen.top());
+    }
   }
 
   void menuHoldsTheCommands_data() {
