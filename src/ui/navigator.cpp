@@ -284,8 +284,8 @@ void Navigator::goHome() {
   SetDefaults(defaults);
   // Painted even when the view on screen is the default one already, as a
   // run of it would be.
-  SetView(settings_, ViewOf(defaults));
-  history_.Record(CurrentView(settings_));
+  SetPlane(settings_, PlaneOf(defaults));
+  history_.Record(currentView());
   emit runWanted();
 }
 

@@ -9,14 +9,15 @@
 
 #include "canvas/png_file.h"
 #include "cli/poster_render.h"
+#include "core/color_table.h"
+#include "core/png_poster.h"
 #include "core/scan.h"
+#include "core/view_text.h"
 #include "support/picture.h"
 #include "support/scratch_dir.h"
 
 namespace zelvar::testing {
 namespace {
-
-using cli::WritePngPoster;
 
 TEST(PngPoster, TallPosterInBandsIsTheWholeScansFile) {
   ScratchDir dir;
@@ -26,16 +27,23 @@ TEST(PngPoster, TallPosterInBandsIsTheWholeScansFile) {
   settings.imagStart = 0.0237;
   settings.imagEnd = 0.0257;
   settings.exponent = 2;
-  settings.maxRepeat = 511;
+  // Limit 255 and a colour for every count: a count off by one anywhere
+  // changes a pixel.
+  settings.maxRepeat = 255;
   settings.width = 3;
   settings.height = 4001;
-  const ColorTable table = DistinctTable();
+  View view = ViewOf(settings);
+  for (int k = 0; k < kPaletteWords; ++k) {
+    view.palette.words.push_back(static_cast<ColorWord>(2 * k * 101));
+  }
+  ColorTable table{};
+  BuildColorTable(view.palette, view.maxRepeat, table);
   Canvas canvas;
   ASSERT_TRUE(canvas.Resize(settings.width, settings.height).ok());
   canvas.FillBox(0, 0, settings.width, settings.height, EffectiveBackground(settings));
   ScanState state;
   ScanPlane(settings, table, canvas, state, nullptr);
-  ASSERT_TRUE(SavePng(canvas, dir / "whole.png", "view").ok());
+  ASSERT_TRUE(SavePng(canvas, dir / "whole.png", ViewText(view)).ok());
   const std::string whole = ReadBytes(dir / "whole.png");
 
   // Bands of 97 rows (the last one 24 rows) and of 1000 (the last one 1).
@@ -45,9 +53,7 @@ TEST(PngPoster, TallPosterInBandsIsTheWholeScansFile) {
       BandScanOptions scan;
       scan.fast = fast;
       scan.threads = 2;
-      ASSERT_EQ(WritePngPoster(dir / "bands.png", settings, table, "view", scan, nullptr, "",
-                               bandRows * canvas.stride())
-                    .message(),
+      ASSERT_EQ(WritePngPoster(dir / "bands.png", view, scan, {}, bandRows * canvas.stride()).message(),
                 "");
       EXPECT_TRUE(ReadBytes(dir / "bands.png") == whole);
     }

@@ -154,7 +154,7 @@ TEST(BandScanner, BandsCountedInPiecesEqualTheWholeScan) {
     // divide the band.
     for (const std::size_t budget : {std::size_t{1}, std::size_t{150000}}) {
       way.countBudget = budget;
-      BandScanner scanner(settings, table, way);
+      BandScanner scanner(ViewOf(settings), table, way);
       EXPECT_EQ(Difference(whole, BandedScan(scanner, 1201, false)), "")
           << (way.fast ? KernelName(way.kernel) : "plain") << " threads " << way.threads
           << " budget " << budget;

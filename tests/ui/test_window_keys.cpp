@@ -15,6 +15,7 @@
 #include "core/view_step.h"
 #include "support/observed_window.h"
 #include "ui/keys_window.h"
+#include "ui/object_names.h"
 
 using zelvar::RenderSettings;
 using zelvar::test::ObservedWindow;
@@ -61,7 +62,7 @@ KeysWindow* OpenKeysWindow(ObservedWindow& window) {
 }
 
 bool SameView(const RenderSettings& a, const RenderSettings& b) {
-  return zelvar::SameView(zelvar::ViewOf(a), zelvar::ViewOf(b));
+  return zelvar::SameView(zelvar::PlaneOf(a), zelvar::PlaneOf(b));
 }
 
 }  // namespace
@@ -123,8 +124,15 @@ class WindowKeysTest : public QObject {
     QStringList help;
     for (const QAction* a : window.findChild<QMenu*>("helpMenu")->actions()) help << a->text();
     QCOMPARE(help, QStringList({"Version(&V)"}));
+    // Only the window's own additions carry a shortcut, and none of them
+    // is in a menu.
+    const QStringList withKeys = {zelvar::ui::kKeysActionName, zelvar::ui::kCopyViewAction,
+                                  zelvar::ui::kPasteViewAction};
     for (const QAction* a : window.findChildren<QAction*>()) {
-      if (a->objectName() != zelvar::ui::kKeysActionName) QVERIFY(a->shortcut().isEmpty());
+      if (!withKeys.contains(a->objectName())) QVERIFY(a->shortcut().isEmpty());
+    }
+    for (const QMenu* menu : window.findChildren<QMenu*>()) {
+      for (const QAction* a : menu->actions()) QVERIFY(!withKeys.contains(a->objectName()));
     }
   }
 
@@ -151,7 +159,7 @@ class WindowKeysTest : public QObject {
     RenderSettings expected = zoomed;
     RenderSettings defaults;
     zelvar::SetDefaults(defaults);
-    zelvar::SetView(expected, zelvar::ViewOf(defaults));
+    zelvar::SetPlane(expected, zelvar::PlaneOf(defaults));
     QVERIFY(s == expected);
     QCOMPARE(s.maxRepeat, 1023);
     QCOMPARE(PictureDifference(ReferencePicture(s), window.program().canvas), QString());
