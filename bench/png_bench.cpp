@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
 #include "canvas/png_file.h"
 #include "core/color_table.h"
@@ -87,7 +88,7 @@ void SaveBench(benchmark::State& st, bool png) {
   const std::string path =
       "/tmp/zelvar-png-bench-" + std::to_string(::getpid()) + (png ? ".png" : ".bmp");
   for (auto _ : st) {
-    const Status s = png ? SavePng(c, path, "zelvar-view 1\n") : c.SaveBmp(path);
+    const Status s = png ? SavePng(c, path, "zelvar-view 1\n") : SaveBmp(c, path);
     if (!s.ok()) st.SkipWithError(s.message().c_str());
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");

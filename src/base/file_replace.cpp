@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -205,21 +206,16 @@ int ReplacementFile::CreateNewFile() {
   return CreateNamedFile();
 }
 
-int ReplacementFile::CreateNamedFile() {
+int ReplacementFile::ClaimTemporaryName(const std::function<int(const std::string& name)>& take) {
   const int folder = target_.folder.get();
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     std::string name = TemporaryName(target_.name);
     // Registered first, so that no moment passes in which the file exists
     // but a signal would leave it behind.
     const int slot = RegisterForSignalRemoval(folder, name);
-    const int fd = Sys().openAt(folder, name.c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      mode_ = Mode::kNamed;
+    if (take(name) == 0) {
       temporaryName_ = std::move(name);
       signalSlot_ = slot;
-      ::flock(fd_, LOCK_EX);
       return 0;
     }
     const int err = errno;
@@ -227,6 +223,21 @@ int ReplacementFile::CreateNamedFile() {
     if (err != EEXIST) return err;
   }
   return EEXIST;
+}
+
+int ReplacementFile::CreateNamedFile() {
+  const int folder = target_.folder.get();
+  const int err = ClaimTemporaryName([this, folder](const std::string& name) {
+    const int fd = Sys().openAt(folder, name.c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    fd_ = fd;
+    return 0;
+  });
+  if (err != 0) return err;
+  mode_ = Mode::kNamed;
+  ::flock(fd_, LOCK_EX);
+  return 0;
 }
 
 int ReplacementFile::OpenInPlace() {
@@ -312,19 +323,9 @@ int ReplacementFile::PutInPlace() {
 int ReplacementFile::LinkUnderTemporaryName() {
   const int folder = target_.folder.get();
   const std::string from = DescriptorPath(fd_);
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::string name = TemporaryName(target_.name);
-    const int slot = RegisterForSignalRemoval(folder, name);
-    if (Sys().linkAt(AT_FDCWD, from.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temporaryName_ = std::move(name);
-      signalSlot_ = slot;
-      return 0;
-    }
-    const int err = errno;
-    UnregisterForSignalRemoval(slot);
-    if (err != EEXIST) return err;
-  }
-  return EEXIST;
+  return ClaimTemporaryName([folder, &from](const std::string& name) {
+    return Sys().linkAt(AT_FDCWD, from.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
 }
 
 int ReplacementFile::CopyIntoTarget() {

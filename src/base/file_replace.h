@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -105,6 +106,12 @@ class ReplacementFile {
   Status Fail(Status failure);
   int CreateNewFile();
   int CreateNamedFile();
+  /// Tries fresh temporary names beside the target until `take` (which
+  /// returns 0, or -1 with errno set) claims one, registering each for
+  /// removal on a signal first; the claimed name becomes temporaryName_.
+  /// Returns 0, or the errno of a failure other than EEXIST (EEXIST when
+  /// every attempt found its name taken).
+  int ClaimTemporaryName(const std::function<int(const std::string& name)>& take);
   int OpenInPlace();
   int PutInPlace();
   int LinkUnderTemporaryName();

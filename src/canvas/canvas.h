@@ -1,10 +1,11 @@
-// Canvas: the picture that a run paints, and its BMP file.
+// Canvas: the picture that a run paints.
 //
 // The image is kept as 24-bit B,G,R triples, rows top to bottom, each row
 // padded with zero bytes to a multiple of 4 bytes: the pixel layout of a
-// 24-bit BMP row, so SaveBmp streams the rows straight from memory (bottom
-// row first) without a second copy of the picture, and a display can wrap
-// the same memory (QImage::Format_BGR888 with bytesPerLine = stride()).
+// 24-bit BMP row, so SaveBmp (canvas/bmp_file.h) streams the rows straight
+// from memory (bottom row first) without a second copy of the picture, and
+// a display can wrap the same memory (QImage::Format_BGR888 with
+// bytesPerLine = stride()).
 #pragma once
 
 #include <cstddef>
@@ -69,20 +70,6 @@ class Canvas {
 
   /// The packed colour of pixel (x, y); 0 outside the canvas.
   PackedColor Pixel(int x, int y) const;
-
-  /// Writes the image as a 24-bit Windows BMP. The path is used unchanged
-  /// (relative to the current directory); no extension is added. The file is
-  /// replaced as ReplaceFile (base/file_replace.h) replaces a file: written
-  /// beside the target, flushed to disk and then put in its place, so a
-  /// failed or interrupted save leaves an existing file as it was and no
-  /// temporary file behind. An existing file keeps its permission bits; a
-  /// symbolic link is followed and the file it names is replaced, except a
-  /// link another user planted in a shared folder such as /tmp. A name that
-  /// exists but is not a regular file (a directory, FIFO, device or socket)
-  /// is refused. A writable file in a folder the user may not write is
-  /// written in place. Every failure message names `path` and the reason.
-  /// Never throws.
-  Status SaveBmp(const std::string& path) const;
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -12,15 +12,14 @@
 
 #include "base/regular_file.h"
 #include "base/unique_fd.h"
-
-// libpng reports an error by a longjmp to the last setjmp. Every libpng call
-// below is made from a function whose frame holds nothing with a destructor
-// (Guarded), so no destructor is ever skipped.
+#include "canvas/libpng_calls.h"
 
 namespace zelvar {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+using libpng::Guarded;
+using libpng::kSignature;
+
 // Bytes read from the file at a time (libpng asks for a few bytes of each
 // chunk header and then for pieces of the chunk's data).
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -68,13 +67,6 @@ void OnRead(png_structp png, png_bytep out, png_size_t wanted) {
     out += count;
     wanted -= count;
   }
-}
-
-// Runs fn(png, arg) and returns false when libpng reported an error in it.
-bool Guarded(png_structp png, void (*fn)(png_structp, void*), void* arg) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  fn(png, arg);
-  return true;
 }
 
 struct Job {

@@ -1,6 +1,7 @@
 // PNG files: a truecolor picture encoded row by row as its rows become
-// available, with one text chunk that carries the picture's view, and that
-// text read back from a file without decoding the picture.
+// available, with one text chunk that carries the picture's view
+// (png_writer.cpp), and that text read back from a file without decoding
+// the picture (png_view_reader.cpp).
 //
 // The encoder is libpng with zlib at level 1 and no row filter: on this
 // program's pictures (large areas of one colour, bands of a few colours)

@@ -8,6 +8,7 @@
 
 #include "base/file_replace.h"
 #include "base/regular_file.h"
+#include "canvas/bmp_file.h"
 #include "canvas/png_file.h"
 #include "cli/poster_render.h"
 #include "cli/row_progress.h"
@@ -102,7 +103,7 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     const RunResult run = RenderRun(program, host, scan);
     host.Finish();
     if (run.outcome == RunOutcome::kFailed) return fail(run.status);
-    if (Status s = program.canvas.SaveBmp(options.outputFile); !s.ok()) return fail(s);
+    if (Status s = SaveBmp(program.canvas, options.outputFile); !s.ok()) return fail(s);
   }
   if (!options.saveViewFile.empty()) {
     if (Status s = SaveViewFile(options.saveViewFile, view); !s.ok()) return fail(s);

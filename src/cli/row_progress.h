@@ -1,6 +1,6 @@
-// RowProgress: the progress line of a picture written a band of rows at a
-// time: rows done, the rate and the time left, redrawn in place on a
-// terminal at most every kRedrawInterval.
+// RowProgress: the progress line (cli/progress_line.h) of a picture written
+// a band of rows at a time, the percentage of its rows done, redrawn in
+// place on a terminal at most every kRedrawInterval.
 #pragma once
 
 #include <chrono>
@@ -9,14 +9,9 @@
 #include <ostream>
 #include <string>
 
-namespace zelvar::cli {
+#include "cli/progress_line.h"
 
-/// The line without its leading carriage return, e.g.
-/// "frame 3: rows 1200/4000 (30%), 523 rows/s, 0:00:05 left". `label` (may be
-/// empty) comes first; rate and time left are shown once `seconds` is above
-/// zero and some rows are done.
-std::string RowProgressText(const std::string& label, std::int64_t done, std::int64_t total,
-                            double seconds);
+namespace zelvar::cli {
 
 class RowProgress {
  public:
@@ -29,7 +24,8 @@ class RowProgress {
   /// source (tests pass a fake).
   explicit RowProgress(std::ostream* stream, Clock clock = std::chrono::steady_clock::now);
 
-  /// Starts a picture of `total` rows; its time counts from here.
+  /// Starts a picture of `total` rows, its line headed by `label` (none when
+  /// empty); its time counts from here.
   void Begin(const std::string& label, std::int64_t total);
   /// `done` rows of the picture are finished; drawn when the throttle allows.
   void Update(std::int64_t done);
@@ -48,7 +44,7 @@ class RowProgress {
   bool begun_ = false;
   std::chrono::steady_clock::time_point start_{};
   std::chrono::steady_clock::time_point lastDraw_{};
-  std::size_t lastLength_ = 0;
+  InPlaceLine line_;
 };
 
 }  // namespace zelvar::cli

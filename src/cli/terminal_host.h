@@ -5,30 +5,15 @@
 #pragma once
 
 #include <chrono>
-#include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "base/time_of_day.h"
+#include "cli/progress_line.h"
 #include "core/render_run.h"
 
 namespace zelvar::cli {
-
-/// The local time of day now, as a fraction of a day (0 midnight, 0.5 noon).
-double LocalTimeOfDay();
-
-/// LocalTimeOfDay for a caller that asks once a column: the local second of
-/// day of the last whole second asked about is kept, so the time zone is
-/// looked up (a file status check in the C library) once a second, not once
-/// a call. Gives exactly LocalTimeOfDay's values.
-class LocalTimeOfDayClock {
- public:
-  double Now();
-
- private:
-  std::time_t second_ = -1;
-  double secondOfDay_ = 0;
-};
 
 class TerminalHost : public RenderHost {
  public:
@@ -52,7 +37,7 @@ class TerminalHost : public RenderHost {
   /// has passed since the last redraw. Always returns true: nothing ends a
   /// command-line run early.
   bool ProcessEvents() override;
-  /// The local time of day from the system clock (LocalTimeOfDayClock).
+  /// The local time of day from the system clock (TimeOfDayClock).
   double TimeOfDay() override;
   void Beep() override {}
 
@@ -73,18 +58,9 @@ class TerminalHost : public RenderHost {
   bool progressPending_ = false;
   bool drawnOnce_ = false;
   std::chrono::steady_clock::time_point lastDraw_{};
-  std::size_t lastLength_ = 0;
+  InPlaceLine line_;
   int redraws_ = 0;
-  LocalTimeOfDayClock timeOfDay_;
+  TimeOfDayClock timeOfDay_;
 };
-
-/// The progress line: a carriage return, a bar of kBarWidth cells filled to
-/// the percentage (clamped to 0..100), and the percentage and elapsed time as
-/// the window's caption shows them: "\r[########        ]  42% 0:00:03".
-std::string ProgressLine(const Progress& progress);
-
-/// Cells of the progress bar.
-inline constexpr int kBarWidth = 40;
-
 
 }  // namespace zelvar::cli

@@ -292,15 +292,13 @@ void MainWindow::showVersion() {
 void MainWindow::run() {
   if (ending_) return;
   // A requested run already follows the runs in progress.
-  if (runDepth_ > 0 && runRequested_) return;
+  if (program_.runsInProgress > 0 && runRequested_) return;
   runRequested_ = false;
   navigator_->pictureStarts();
   // A run chosen during a run starts at once, nested inside it, on the same
   // program state; the outer run carries on from wherever the inner one
   // leaves the shared scan values.
-  ++runDepth_;
   const RunResult result = RenderRun(program_, *this, scanOptions_);
-  --runDepth_;
   // A run that stopped short leaves its last columns for the next events.
   canvasWidget_->showPendingChanges();
   if (result.outcome == RunOutcome::kFailed && !ending_) {
@@ -311,7 +309,7 @@ void MainWindow::run() {
   }
   // A run requested meanwhile stopped every run in progress; it starts once
   // the outermost one has returned.
-  if (runDepth_ == 0 && runRequested_) {
+  if (program_.runsInProgress == 0 && runRequested_) {
     QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
   }
 }
@@ -319,13 +317,13 @@ void MainWindow::run() {
 void MainWindow::requestRun() {
   if (ending_ || runRequested_) return;
   runRequested_ = true;
-  if (runDepth_ == 0) {
+  if (program_.runsInProgress == 0) {
     QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
   }
 }
 
 void MainWindow::startRequestedRun() {
-  if (!runRequested_ || runDepth_ > 0 || ending_) return;
+  if (!runRequested_ || program_.runsInProgress > 0 || ending_) return;
   // Not inside a dialog's own event loop: the run starts when it has closed.
   if (QApplication::activeModalWidget() != nullptr) {
     QTimer::singleShot(kModalPollMs, this, &MainWindow::startRequestedRun);
@@ -349,7 +347,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // event-handling point instead of painting on into a closed window.
   ending_ = true;
   event->accept();
-  if (runDepth_ > 0) QCoreApplication::exit(0);
+  if (program_.runsInProgress > 0) QCoreApplication::exit(0);
 }
 
 }  // namespace zelvar::ui

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "base/time_of_day.h"
 #include "core/render_run.h"
 #include "core/view.h"
-#include "ui/time_of_day.h"
 
 class QAction;
 class QMenu;
@@ -107,6 +107,7 @@ class MainWindow : public QMainWindow, public RenderHost {
   Status savePng(const std::string& path);
   /// Goes to `view` and paints it.
   void openView(const View& view);
+
   ProgramState program_;
   ScanOptions scanOptions_;
   std::function<void()> beep_;
@@ -114,8 +115,6 @@ class MainWindow : public QMainWindow, public RenderHost {
   bool ending_ = false;
   /// Centred once, at the first show.
   bool centred_ = false;
-  /// Runs in progress, nested ones included.
-  int runDepth_ = 0;
 
   /// A run is requested: the runs in progress stop, and it starts after them.
   bool runRequested_ = false;

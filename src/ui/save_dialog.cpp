@@ -23,6 +23,7 @@
 
 #include "base/current_folder.h"
 #include "base/status.h"
+#include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
@@ -338,7 +339,7 @@ void SaveDialog::buttonClicked(int index) {
 bool SaveDialog::saveTo(const QString& path) {
   const std::string name = QFile::encodeName(path).toStdString();
   const bool png = pngSaver_ && path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-  const Status status = png ? pngSaver_(name) : canvas_.SaveBmp(name);
+  const Status status = png ? pngSaver_(name) : SaveBmp(canvas_, name);
   if (status.ok()) return true;
   showFailure(QString::fromStdString(status.message()));
   return false;

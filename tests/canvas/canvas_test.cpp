@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/bmp_file.h"
 #include "support/bmp_reader.h"
 #include "support/child_process.h"
 #include "support/scratch_dir.h"
@@ -60,7 +61,7 @@ TEST(Canvas, StartsAs1024By768Black) {
 
   // Saved before any run: a black 1024 x 768 picture.
   ScratchDir dir;
-  ASSERT_TRUE(canvas.SaveBmp(dir / "black.bmp").ok());
+  ASSERT_TRUE(SaveBmp(canvas, dir / "black.bmp").ok());
   testing::BmpImage image;
   std::string error;
   ASSERT_TRUE(testing::ReadBmp(dir / "black.bmp", &image, &error)) << error;
@@ -176,7 +177,7 @@ TEST(Canvas, RowPaddingIsAlwaysZero) {
   ASSERT_TRUE(canvas.Resize(3, 3).ok());  // stride 12, 3 bytes of padding, same 36 bytes
   canvas.FillBox(0, 0, 3, 3, PackColor(255, 255, 255));
   ScratchDir dir;
-  ASSERT_TRUE(canvas.SaveBmp(dir / "p.bmp").ok());
+  ASSERT_TRUE(SaveBmp(canvas, dir / "p.bmp").ok());
   const std::string file = ReadBytes(dir / "p.bmp");
   ASSERT_EQ(file.size(), 54u + 36u);
   for (int row = 0; row < 3; ++row) {
@@ -284,7 +285,7 @@ TEST(CanvasBmp, ExactBytesOfA3By2Picture) {
   canvas.SetPixel(1, 1, PackColor(0x41, 0x42, 0x43));
   canvas.SetPixel(2, 1, PackColor(0x51, 0x52, 0x53));
   ScratchDir dir;
-  ASSERT_TRUE(canvas.SaveBmp(dir / "tiny.bmp").ok());
+  ASSERT_TRUE(SaveBmp(canvas, dir / "tiny.bmp").ok());
 
   const unsigned char expected[] = {
       // BITMAPFILEHEADER: "BM", file size 78, reserved, pixels at 54.
@@ -318,7 +319,7 @@ TEST(CanvasBmp, RoundTripKeepsEveryPixel) {
       for (int x = 0; x < size.width; ++x) canvas.SetPixel(x, y, Pattern(x, y));
     }
     const std::string path = dir / "round.bmp";
-    ASSERT_TRUE(canvas.SaveBmp(path).ok());
+    ASSERT_TRUE(SaveBmp(canvas, path).ok());
     testing::BmpImage image;
     std::string error;
     ASSERT_TRUE(testing::ReadBmp(path, &image, &error)) << error;
@@ -341,7 +342,7 @@ TEST(CanvasBmp, TallPictureRoundTrips) {
     for (int x = 0; x < 3; ++x) canvas.SetPixel(x, y, Pattern(x, y));
   }
   ScratchDir dir;
-  ASSERT_TRUE(canvas.SaveBmp(dir / "tall.bmp").ok());
+  ASSERT_TRUE(SaveBmp(canvas, dir / "tall.bmp").ok());
   testing::BmpImage image;
   std::string error;
   ASSERT_TRUE(testing::ReadBmp(dir / "tall.bmp", &image, &error)) << error;
@@ -356,10 +357,10 @@ TEST(CanvasBmp, SavingTwiceLeavesOneFileWithTheLaterPicture) {
   Canvas canvas;
   ASSERT_TRUE(canvas.Resize(7, 5).ok());
   canvas.FillBox(0, 0, 7, 5, PackColor(1, 2, 3));
-  ASSERT_TRUE(canvas.SaveBmp(path).ok());
+  ASSERT_TRUE(SaveBmp(canvas, path).ok());
   ASSERT_TRUE(canvas.Resize(640, 480).ok());
   canvas.FillBox(0, 0, 640, 480, PackColor(4, 5, 6));
-  ASSERT_TRUE(canvas.SaveBmp(path).ok());
+  ASSERT_TRUE(SaveBmp(canvas, path).ok());
 
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"twice.bmp"});
   testing::BmpImage image;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
 #include "support/bmp_reader.h"
 #include "support/child_process.h"
@@ -52,7 +53,7 @@ Canvas Picture(int width, int height) {
 // (opening a FIFO with no reader would): SIGALRM ends the test program.
 Status SaveWithDeadline(const Canvas& canvas, const std::string& path) {
   alarm(60);
-  Status s = canvas.SaveBmp(path);
+  Status s = SaveBmp(canvas, path);
   alarm(0);
   return s;
 }
@@ -162,7 +163,7 @@ TEST_F(SaveFaults, UnwritableNamesReportTheFileAndTheReason) {
 
 TEST_F(SaveFaults, EmptyNameIsRefused) {
   const std::vector<std::string> listing = ListDir(dir_.path());
-  const Status s = canvas_.SaveBmp("");
+  const Status s = SaveBmp(canvas_, "");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.message(), "(no file name): No such file or directory");
   ExpectNoTrace(listing);
@@ -197,7 +198,7 @@ TEST_F(SaveFaults, ReadOnlyFileIsNotReplaced) {
   ASSERT_EQ(chmod(old_.c_str(), 0444), 0);
   const std::vector<std::string> listing = ListDir(dir_.path());
 
-  const std::string message = AsOrdinaryUser([&] { return canvas_.SaveBmp(old_).message(); });
+  const std::string message = AsOrdinaryUser([&] { return SaveBmp(canvas_, old_).message(); });
   if (message.starts_with(testing::kChildSkip)) GTEST_SKIP() << message;
   EXPECT_EQ(message, old_ + ": Permission denied");
   ExpectNoTrace(listing);
@@ -221,9 +222,9 @@ TEST_F(SaveFaults, ReadOnlyDirectoryTakesNoNewFile) {
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
 
   const std::string message = AsOrdinaryUser([&] {
-    std::string report = canvas_.SaveBmp(inside).message();
-    report += " | " + canvas_.SaveBmp(readOnly).message();
-    report += " | " + canvas_.SaveBmp(locked + "/new.bmp").message();
+    std::string report = SaveBmp(canvas_, inside).message();
+    report += " | " + SaveBmp(canvas_, readOnly).message();
+    report += " | " + SaveBmp(canvas_, locked + "/new.bmp").message();
     return report;
   });
   if (message.starts_with(testing::kChildSkip)) GTEST_SKIP() << message;
@@ -250,7 +251,7 @@ TEST_F(SaveFaults, WriteFailureMidwayLeavesTheOldFile) {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit rl{limit, limit};
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) return "setrlimit failed";
-      return big.SaveBmp(old_).message();
+      return SaveBmp(big, old_).message();
     });
     ASSERT_TRUE(outcome.completed) << outcome.report;
     EXPECT_EQ(outcome.report, old_ + ": File too large");
@@ -273,7 +274,7 @@ TEST_F(SaveFaults, FullDiskLeavesTheOldFile) {
       return testing::kChildSkip + std::string("cannot mount a tmpfs: ") + std::strerror(errno);
     }
     if (!WriteBytes(target, kOldContent)) return "cannot write the old file";
-    const Status s = big.SaveBmp(target);
+    const Status s = SaveBmp(big, target);
     const bool intact = ReadBytes(target) == kOldContent;
     const bool clean = ListDir(mnt) == std::vector<std::string>{"old.bmp"};
     return s.message() + (intact ? " | old file intact" : " | old file changed") +
@@ -314,7 +315,7 @@ TEST_F(SafeSave, ReplacedFileKeepsItsPermissionBits) {
     SCOPED_TRACE(mode);
     ASSERT_TRUE(WriteBytes(path, kOldContent));
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    ASSERT_TRUE(canvas_.SaveBmp(path).ok());
+    ASSERT_TRUE(SaveBmp(canvas_, path).ok());
     EXPECT_EQ(ModeOf(path), mode);
     ExpectPicture(path);
   }
@@ -325,7 +326,7 @@ TEST_F(SafeSave, ReplacedFileKeepsItsOwner) {
   const std::string path = dir_ / "theirs.bmp";
   ASSERT_TRUE(WriteBytes(path, kOldContent));
   ASSERT_EQ(chown(path.c_str(), kNobody, kNogroup), 0);
-  ASSERT_TRUE(canvas_.SaveBmp(path).ok());
+  ASSERT_TRUE(SaveBmp(canvas_, path).ok());
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, kNobody);
@@ -339,7 +340,7 @@ TEST_F(SafeSave, NewFileTakesTheUmask) {
   for (const auto& c : cases) {
     umask(c.mask);
     const std::string path = dir_ / ("new-" + std::to_string(c.mask) + ".bmp");
-    const Status s = canvas_.SaveBmp(path);
+    const Status s = SaveBmp(canvas_, path);
     EXPECT_TRUE(s.ok()) << s.message();
     EXPECT_EQ(ModeOf(path), c.mode) << "umask " << c.mask;
   }
@@ -358,7 +359,7 @@ TEST_F(SafeSave, LinkIsFollowedFromItsOwnDirectory) {
   for (const char* name : {"sub/link", "chain"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(WriteBytes(dir_ / "real.bmp", kOldContent));
-    const Status s = canvas_.SaveBmp(dir_ / name);
+    const Status s = SaveBmp(canvas_, dir_ / name);
     ASSERT_TRUE(s.ok()) << s.message();
     ExpectPicture(dir_ / "real.bmp");
     EXPECT_EQ(ModeOf(dir_ / "real.bmp"), 0640u);
@@ -372,7 +373,7 @@ TEST_F(SafeSave, LinkIsFollowedFromItsOwnDirectory) {
 
 TEST_F(SafeSave, DanglingLinkCreatesTheFileItNames) {
   ASSERT_EQ(symlink("made.bmp", (dir_ / "link").c_str()), 0);
-  const Status s = canvas_.SaveBmp(dir_ / "link");
+  const Status s = SaveBmp(canvas_, dir_ / "link");
   ASSERT_TRUE(s.ok()) << s.message();
   ExpectPicture(dir_ / "made.bmp");
   struct stat st {};
@@ -384,8 +385,8 @@ TEST_F(SafeSave, RelativeNameIsUsedUnchangedInTheCurrentDirectory) {
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  const Status plain = canvas_.SaveBmp("picture");  // no extension is added
-  const Status dotted = canvas_.SaveBmp("./second.BMP");
+  const Status plain = SaveBmp(canvas_, "picture");  // no extension is added
+  const Status dotted = SaveBmp(canvas_, "./second.BMP");
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_TRUE(plain.ok()) << plain.message();
   ASSERT_TRUE(dotted.ok()) << dotted.message();

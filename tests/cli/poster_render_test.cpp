@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "canvas/png_file.h"
+#include "cli/progress_line.h"
 #include "cli/row_progress.h"
 #include "core/color_table.h"
 #include "core/png_poster.h"
@@ -24,8 +25,8 @@ namespace zelvar::testing {
 namespace {
 
 using cli::FrameComplete;
+using cli::ProgressLine;
 using cli::RowProgress;
-using cli::RowProgressText;
 
 RenderSettings Settings(double realStart, double realEnd, double imagStart, double imagEnd,
                         int exponent, int width, int height) {
@@ -98,12 +99,18 @@ TEST(PngPoster, FrameIsCompleteOnlyWhenWholeWithItsView) {
   EXPECT_FALSE(FrameComplete(dir / "cut.png", viewA));
 }
 
-TEST(RowProgress, TextShowsRowsRateAndTimeLeft) {
-  EXPECT_EQ(RowProgressText("", 0, 4000, 0), "rows 0/4000 (0%)");
-  EXPECT_EQ(RowProgressText("", 1200, 4000, 2), "rows 1200/4000 (30%), 600 rows/s, 0:00:05 left");
-  EXPECT_EQ(RowProgressText("frame 3 (1/2)", 3, 100000, 2),
-            "frame 3 (1/2): rows 3/100000 (0%), 1.5 rows/s, 18:31:05 left");
-  EXPECT_EQ(RowProgressText("", 7, 7, 1), "rows 7/7 (100%), 7.0 rows/s, 0:00:00 left");
+// The line of a PNG is the same as a BMP's (the window's caption with a
+// bar): the share of rows done in whole percents, the elapsed time.
+TEST(RowProgress, ShowsTheShareOfRowsAsTheBmpLineDoes) {
+  auto now = std::chrono::steady_clock::time_point{};
+  std::ostringstream out;
+  RowProgress progress(&out, [&now] { return now; });
+  progress.Begin("frame 3 (1/2)", 4000);
+  EXPECT_EQ(out.str(), ProgressLine({0, 0}, "frame 3 (1/2)"));
+  now += std::chrono::seconds(2);
+  progress.Update(1299);  // 32.475 %: shown as 32
+  EXPECT_TRUE(out.str().ends_with(ProgressLine({32, 2.0 / 86400}, "frame 3 (1/2)")));
+  EXPECT_NE(out.str().find("]  32% 0:00:02"), std::string::npos) << out.str();
 }
 
 // Updates come after every band; the line is drawn at most every
@@ -120,7 +127,7 @@ TEST(RowProgress, RedrawsAreThrottledAndTheLastStateShown) {
   progress.Finish();
   const std::string text = out.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 5);  // begin, at 3, 6, 9, and the end
-  EXPECT_TRUE(text.ends_with("\rrows 10/10 (100%), 10 rows/s, 0:00:00 left\n")) << text;
+  EXPECT_TRUE(text.ends_with(ProgressLine({100, 1.0 / 86400}) + "\n")) << text;
   RowProgress silent(nullptr);
   silent.Begin("", 10);
   silent.Update(10);

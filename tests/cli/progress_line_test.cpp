@@ -1,9 +1,11 @@
 // The progress lines as a terminal shows them: each redraw returns to the
 // start of the line and writes over what was there, so a line shorter than
 // the one before must blank the rest, or the terminal keeps the old line's
-// tail ("... 1:58:20 lefteft"). The output is played on a model of one
+// tail ("... 0:01 leftleft"). The output is played on a model of one
 // terminal line and what it shows is compared with the text of the newest
 // state.
+#include "cli/progress_line.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,36 +54,37 @@ std::string CurrentLine(const std::ostringstream& out) {
   return Screen(out.str()).back();
 }
 
-TEST(ProgressOnATerminal, RowProgressBlanksTheTailOfALongerLine) {
+TEST(ProgressOnATerminal, AShorterLineBlanksTheTailOfALongerOne) {
+  std::ostringstream out;
+  InPlaceLine line(&out);
+  line.Show("\rframe 12: 1:58:20 left");
+  EXPECT_EQ(CurrentLine(out), "frame 12: 1:58:20 left");
+  line.Show("\rframe 12: 0:01 left");
+  EXPECT_EQ(CurrentLine(out), "frame 12: 0:01 left");
+  line.Show("\rdone");
+  line.End();
+  const std::vector<std::string> screen = Screen(out.str());
+  EXPECT_EQ(screen, (std::vector<std::string>{"done", ""}));
+  // The next line starts afresh: a short first line shows nothing of the
+  // longer one before it, which stays on its own line.
+  line.Show("\rnext picture");
+  EXPECT_EQ(Screen(out.str()), (std::vector<std::string>{"done", "next picture"}));
+}
+
+TEST(ProgressOnATerminal, RowProgressStartsEachPictureOnItsOwnLine) {
   auto now = std::chrono::steady_clock::time_point{};
   std::ostringstream out;
   RowProgress progress(&out, [&now] { return now; });
-  // A fast first second (a five-digit rate), then a stall (a two-digit one):
-  // the second line is three characters shorter than the first.
-  const std::string fast = RowProgressText("", 12345, 100000, 1);
-  const std::string slow = RowProgressText("", 12346, 100000, 1000);
-  ASSERT_GT(fast.size(), slow.size()) << fast << "\n" << slow;
-
-  progress.Begin("", 100000);
-  EXPECT_EQ(CurrentLine(out), "rows 0/100000 (0%)");
-  now += seconds(1);
-  progress.Update(12345);
-  EXPECT_EQ(CurrentLine(out), fast);
-  now += seconds(999);
-  progress.Update(12346);
-  EXPECT_EQ(CurrentLine(out), slow);
-  // Shorter still, and drawn by Finish: the line ends showing only it.
+  progress.Begin("a long label for the first picture", 100000);
+  now += seconds(36000);
   progress.Update(100000);
   progress.Finish();
+  progress.Begin("f", 10);
   const std::vector<std::string> screen = Screen(out.str());
   ASSERT_EQ(screen.size(), 2u);
-  EXPECT_EQ(screen[0], RowProgressText("", 100000, 100000, 1000));
-  EXPECT_EQ(screen[1], "");
-
-  // The next picture starts on a fresh line; its first line is shorter
-  // than the last one of the picture before and nothing of it shows.
-  progress.Begin("f", 10);
-  EXPECT_EQ(Screen(out.str()), (std::vector<std::string>{screen[0], "f: rows 0/10 (0%)"}));
+  EXPECT_EQ(screen[0],
+            ProgressLine({100, 36000.0 / 86400}, "a long label for the first picture").substr(1));
+  EXPECT_EQ(screen[1], ProgressLine({0, 0}, "f").substr(1));
 }
 
 TEST(ProgressOnATerminal, TerminalHostShowsOnlyTheNewestLine) {

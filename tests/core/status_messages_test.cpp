@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
 #include "canvas/png_file.h"
 #include "core/color_file.h"
@@ -114,7 +115,7 @@ TEST(StatusMessages, EveryFileMessageHasItsKindAndAPrintableName) {
        [&dir](const std::string& p) {
          Canvas canvas;
          EXPECT_TRUE(canvas.Resize(2, 2).ok());
-         return canvas.SaveBmp(dir / "missing/" + p.substr(p.rfind('/') + 1));
+         return SaveBmp(canvas, dir / "missing/" + p.substr(p.rfind('/') + 1));
        },
        "No such file or directory"},
   };

@@ -10,11 +10,11 @@
 #include <ctime>
 #include <vector>
 
+#include "base/time_of_day.h"
 #include "core/render_run.h"
 #include "support/observed_window.h"
-#include "ui/time_of_day.h"
 
-using zelvar::ui::TimeOfDayClock;
+using zelvar::TimeOfDayClock;
 
 namespace {
 
