@@ -73,11 +73,6 @@ void CanvasWidget::paintPendingChanges() {
   repaint(changed);
 }
 
-QImage CanvasWidget::image() {
-  followCanvas();
-  return image_;
-}
-
 bool CanvasWidget::paintDirect(QPainter& painter, const QRect& exposed) {
   // A run repaints strips of whole columns, one pixel wide when a column
   // takes longer than a frame. Drawn as an image, the raster engine blits

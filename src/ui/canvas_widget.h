@@ -45,10 +45,6 @@ class CanvasWidget : public QWidget {
   /// Sets that wait (0: every change is scheduled at once).
   void setRepaintInterval(int ms) { repaintIntervalMs_ = ms; }
 
-  /// The canvas's pixels as a QImage that shares the canvas's memory (valid
-  /// until the canvas is next resized).
-  QImage image();
-
  protected:
   void paintEvent(QPaintEvent* event) override;
 

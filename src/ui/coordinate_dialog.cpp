@@ -16,6 +16,7 @@
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "ui/dialogs.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
 #include "ui/window_placement.h"
@@ -119,7 +120,7 @@ void ShowNumber(QLineEdit* box, double value) {
 
 CoordinateDialog::CoordinateDialog(RenderSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
-  setObjectName("frmzahyou");
+  setObjectName(kCoordinateDialogName);
   setWindowTitle("Coordinate setting");
   // An ordinary frame: minimise and maximise boxes beside the close box.
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -183,50 +184,58 @@ void CoordinateDialog::createControls() {
   };
 
   const Qt::Alignment right = Qt::AlignRight;
-  label("labReal", "Real part of a complex plane=", TwipsRect(120, 120, 2895, 255), right, 0);
-  realStartEdit_ = box("txtRes", "-1.255", TwipsRect(3120, 120, 1215, 270), 1);
-  label("Label2", "to", TwipsRect(4320, 120, 255, 255), Qt::AlignHCenter, 2);
-  realEndEdit_ = box("txtRee", "-1.253", TwipsRect(4560, 120, 1215, 270), 3);
-  label("labImaginary", "Imaginary part of a complex plane=", TwipsRect(120, 600, 2895, 255), right,
-        4);
-  imagStartEdit_ = box("txtIms", "0.0237", TwipsRect(3120, 600, 1215, 270), 5);
-  label("Label4", "to", TwipsRect(4320, 600, 255, 255), Qt::AlignHCenter, 7);
-  imagEndEdit_ = box("txtIme", "0.0257", TwipsRect(4560, 600, 1215, 270), 6);
+  label(kRealLabel, "Real part of a complex plane=", TwipsRect(120, 120, 2895, 255), right, 0);
+  realStartEdit_ = box(kRealStartBox, "-1.255", TwipsRect(3120, 120, 1215, 270), 1);
+  label(kRealToLabel, "to", TwipsRect(4320, 120, 255, 255), Qt::AlignHCenter, 2);
+  realEndEdit_ = box(kRealEndBox, "-1.253", TwipsRect(4560, 120, 1215, 270), 3);
+  label(kImaginaryLabel, "Imaginary part of a complex plane=", TwipsRect(120, 600, 2895, 255),
+        right, 4);
+  imagStartEdit_ = box(kImagStartBox, "0.0237", TwipsRect(3120, 600, 1215, 270), 5);
+  label(kImagToLabel, "to", TwipsRect(4320, 600, 255, 255), Qt::AlignHCenter, 7);
+  imagEndEdit_ = box(kImagEndBox, "0.0257", TwipsRect(4560, 600, 1215, 270), 6);
 
-  label("labRepeat", "Max. repetition number of times=", TwipsRect(120, 1080, 2895, 255), right, 8);
+  label(kRepeatLabel, "Max. repetition number of times=", TwipsRect(120, 1080, 2895, 255), right,
+        8);
   QWidget* maxRepeatBox = container("picKai", TwipsRect(3120, 960, 2535, 375), 21);
-  maxRepeat511Button_ = option(maxRepeatBox, "opt512", "512", TwipsRect(0, 120, 1215, 180), 22);
-  maxRepeat255Button_ = option(maxRepeatBox, "opt256", "256", TwipsRect(1320, 120, 1095, 180), 23);
+  maxRepeat511Button_ =
+      option(maxRepeatBox, kRepeat512Option, "512", TwipsRect(0, 120, 1215, 180), 22);
+  maxRepeat255Button_ =
+      option(maxRepeatBox, kRepeat256Option, "256", TwipsRect(1320, 120, 1095, 180), 23);
 
-  label("labKansu", "Function=", TwipsRect(120, 1680, 2895, 255), right, 14);
-  exponent2Button_ = option(this, "opt2jyou", "z^2 + C", TwipsRect(3120, 1560, 1215, 180), 10);
-  exponent3Button_ = option(this, "opt3jyou", "z^3 + C", TwipsRect(4440, 1560, 1215, 180), 11);
-  exponent4Button_ = option(this, "opt4jyou", "z^4 + C", TwipsRect(3120, 1920, 1335, 180), 30);
-  exponent6Button_ = option(this, "opt6jyou", "z^6 + C", TwipsRect(4440, 1920, 1215, 180), 31);
+  label(kFunctionLabel, "Function=", TwipsRect(120, 1680, 2895, 255), right, 14);
+  exponent2Button_ =
+      option(this, kExponent2Option, "z^2 + C", TwipsRect(3120, 1560, 1215, 180), 10);
+  exponent3Button_ =
+      option(this, kExponent3Option, "z^3 + C", TwipsRect(4440, 1560, 1215, 180), 11);
+  exponent4Button_ =
+      option(this, kExponent4Option, "z^4 + C", TwipsRect(3120, 1920, 1335, 180), 30);
+  exponent6Button_ =
+      option(this, kExponent6Option, "z^6 + C", TwipsRect(4440, 1920, 1215, 180), 31);
 
-  label("labSize", "Screen size=", TwipsRect(120, 2520, 2895, 255), right, 15);
+  label(kSizeLabel, "Screen size=", TwipsRect(120, 2520, 2895, 255), right, 15);
   QWidget* sizeBox = container("picSize", TwipsRect(3000, 2400, 2895, 615), 16);
-  size640Button_ = option(sizeBox, "opt640", "640x480", TwipsRect(120, 0, 1215, 255), 17);
-  size1024Button_ = option(sizeBox, "opt1024", "1024x768", TwipsRect(1440, 0, 1335, 255), 19);
-  size800Button_ = option(sizeBox, "opt800", "800x600", TwipsRect(120, 360, 1215, 255), 18);
-  size1280Button_ = option(sizeBox, "opt1280", "1280x960", TwipsRect(1440, 360, 1335, 255), 20);
+  size640Button_ = option(sizeBox, kSize640Option, "640x480", TwipsRect(120, 0, 1215, 255), 17);
+  size1024Button_ = option(sizeBox, kSize1024Option, "1024x768", TwipsRect(1440, 0, 1335, 255), 19);
+  size800Button_ = option(sizeBox, kSize800Option, "800x600", TwipsRect(120, 360, 1215, 255), 18);
+  size1280Button_ =
+      option(sizeBox, kSize1280Option, "1280x960", TwipsRect(1440, 360, 1335, 255), 20);
 
-  label("labcolordata", "Color data file name=", TwipsRect(120, 3120, 2895, 255), right, 12);
-  colorFileEdit_ = box("txtcolordata", "COLOR.DAT", TwipsRect(3120, 3120, 1455, 270), 13);
+  label(kColorFileLabel, "Color data file name=", TwipsRect(120, 3120, 2895, 255), right, 12);
+  colorFileEdit_ = box(kColorFileBox, "COLOR.DAT", TwipsRect(3120, 3120, 1455, 270), 13);
   monoCheck_ = new QCheckBox("B/W", this);
-  monoCheck_->setObjectName("chkMono");
+  monoCheck_->setObjectName(kMonoCheck);
   monoCheck_->setGeometry(TwipsRect(4800, 3120, 735, 255));
   tabTable_.append({32, monoCheck_});
 
-  label("labelbackcolor", "Background color(R,G,B)=", TwipsRect(120, 3600, 2895, 255), right, 25);
-  backgroundRedEdit_ = box("txtbcr", "0", TwipsRect(3120, 3600, 615, 270), 26);
-  backgroundGreenEdit_ = box("txtbcg", "0", TwipsRect(3840, 3600, 615, 270), 27);
-  backgroundBlueEdit_ = box("txtbcb", "0", TwipsRect(4560, 3600, 615, 270), 28);
+  label(kBackgroundLabel, "Background color(R,G,B)=", TwipsRect(120, 3600, 2895, 255), right, 25);
+  backgroundRedEdit_ = box(kBackgroundRedBox, "0", TwipsRect(3120, 3600, 615, 270), 26);
+  backgroundGreenEdit_ = box(kBackgroundGreenBox, "0", TwipsRect(3840, 3600, 615, 270), 27);
+  backgroundBlueEdit_ = box(kBackgroundBlueBox, "0", TwipsRect(4560, 3600, 615, 270), 28);
   backgroundSwatch_ = container("picbackcolor", TwipsRect(5280, 3600, 495, 255), 29);
   backgroundSwatch_->setAutoFillBackground(true);
 
-  aspectButton_ = button("cmdAspect", "Aspect ADJ", TwipsRect(3120, 4080, 1335, 375), 24);
-  setButton_ = button("Command1", "Set", TwipsRect(4560, 4080, 1215, 375), 9);
+  aspectButton_ = button(kAspectButton, "Aspect ADJ", TwipsRect(3120, 4080, 1335, 375), 24);
+  setButton_ = button(kSetButton, "Set", TwipsRect(4560, 4080, 1215, 375), 9);
 
   // Explicit groups: Qt's automatic exclusivity looks at all buttons below
   // the parent, nested containers included, which would tie the exponent

@@ -8,6 +8,7 @@
 
 #include "base/version.h"
 #include "ui/dialogs.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
 #include "ui/window_placement.h"
@@ -19,7 +20,7 @@ QString VersionDialog::VersionLine() {
 }
 
 VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("frmHelp");
+  setObjectName(kVersionDialogName);
   setWindowTitle("Version information");
   // An ordinary frame: minimise and maximise boxes beside the close box.
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -29,25 +30,25 @@ VersionDialog::VersionDialog(QWidget* parent) : QDialog(parent) {
   setFixedSize(TwipsRect(0, 0, 4800, 1485).size());
 
   auto* picture = new QLabel(this);
-  picture->setObjectName("Picture1");
+  picture->setObjectName(kPictureName);
   picture->setGeometry(TwipsRect(120, 120, 495, 495));
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   picture->setPixmap(QPixmap::fromImage(ProgramIconImage()));
 
   auto* version = new QLabel(VersionLine(), this);
-  version->setObjectName("Label1");
+  version->setObjectName(kVersionLabel);
   version->setGeometry(TwipsRect(840, 120, 3855, 255));
   version->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   version->setFont(ProgramFont(12));
 
   auto* credit = new QLabel(kCreditLine, this);
-  credit->setObjectName("Label2");
+  credit->setObjectName(kVersionCreditLabel);
   credit->setGeometry(TwipsRect(840, 480, 3855, 255));
   credit->setAlignment(Qt::AlignRight | Qt::AlignTop);
   credit->setFont(ProgramFont(12));
 
   auto* ok = new QPushButton("OK", this);
-  ok->setObjectName("cmdhelpend");
+  ok->setObjectName(kVersionOkButton);
   ok->setGeometry(TwipsRect(2040, 960, 735, 375));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

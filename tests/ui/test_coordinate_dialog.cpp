@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "support/dialog_driver.h"
 #include "ui/dialogs.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 
 using zelvar::RenderSettings;
@@ -36,7 +37,7 @@ QPushButton* Button(QDialog* d, const char* name) {
   return d->findChild<QPushButton*>(name);
 }
 QCheckBox* Mono(QDialog* d) {
-  return d->findChild<QCheckBox*>("chkMono");
+  return d->findChild<QCheckBox*>(zelvar::ui::kMonoCheck);
 }
 QWidget* Swatch(QDialog* d) {
   return d->findChild<QWidget*>("picbackcolor");
@@ -79,7 +80,7 @@ QStringList TabWalk(QDialog* d, Qt::Key key, int count) {
 // Opens the dialog on `settings` through the menu's entry point, runs `step`
 // inside it and checks that the step ran and the dialog is gone afterwards.
 void WithDialog(RenderSettings& settings, std::function<void(QDialog*)> step) {
-  auto ran = DriveDialog("frmzahyou", std::move(step));
+  auto ran = DriveDialog(zelvar::ui::kCoordinateDialogName, std::move(step));
   zelvar::ui::ShowCoordinateDialog(nullptr, settings);
   QVERIFY(*ran);
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -97,25 +98,29 @@ class CoordinateDialogTest : public QObject {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
       QCOMPARE(d->windowTitle(), QString("Coordinate setting"));
-      QCOMPARE(Box(d, "txtRes")->text(), QString("-1.255"));
-      QCOMPARE(Box(d, "txtRee")->text(), QString("-1.253"));
-      QCOMPARE(Box(d, "txtIms")->text(), QString(" .0237"));
-      QCOMPARE(Box(d, "txtIme")->text(), QString(" .0257"));
-      QCOMPARE(Box(d, "txtcolordata")->text(), QString("COLOR.DAT"));
-      for (const char* name : {"opt2jyou", "opt512", "opt1024"}) {
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->text(), QString("-1.255"));
+      QCOMPARE(Box(d, zelvar::ui::kRealEndBox)->text(), QString("-1.253"));
+      QCOMPARE(Box(d, zelvar::ui::kImagStartBox)->text(), QString(" .0237"));
+      QCOMPARE(Box(d, zelvar::ui::kImagEndBox)->text(), QString(" .0257"));
+      QCOMPARE(Box(d, zelvar::ui::kColorFileBox)->text(), QString("COLOR.DAT"));
+      for (const char* name : {zelvar::ui::kExponent2Option, zelvar::ui::kRepeat512Option,
+                               zelvar::ui::kSize1024Option}) {
         QVERIFY2(Option(d, name)->isChecked(), name);
       }
       for (const char* name :
-           {"opt3jyou", "opt4jyou", "opt6jyou", "opt256", "opt640", "opt800", "opt1280"}) {
+           {zelvar::ui::kExponent3Option, zelvar::ui::kExponent4Option,
+            zelvar::ui::kExponent6Option, zelvar::ui::kRepeat256Option, zelvar::ui::kSize640Option,
+            zelvar::ui::kSize800Option, zelvar::ui::kSize1280Option}) {
         QVERIFY2(!Option(d, name)->isChecked(), name);
       }
       QVERIFY(!Mono(d)->isChecked());
-      for (const char* name : {"txtbcr", "txtbcg", "txtbcb"}) {
+      for (const char* name : {zelvar::ui::kBackgroundRedBox, zelvar::ui::kBackgroundGreenBox,
+                               zelvar::ui::kBackgroundBlueBox}) {
         QCOMPARE(Box(d, name)->text(), QString("0"));
         QVERIFY(Box(d, name)->isEnabled());
       }
       QCOMPARE(ShownColor(Swatch(d)), QColor(0, 0, 0));
-      QCOMPARE(d->focusWidget(), Box(d, "txtRes"));
+      QCOMPARE(d->focusWidget(), Box(d, zelvar::ui::kRealStartBox));
       d->close();
     });
   }
@@ -126,18 +131,20 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(d->size(), QSize(396, 305));  // 5940 x 4575 twips
       QVERIFY(d->windowFlags() & Qt::WindowMinimizeButtonHint);
       QVERIFY(d->windowFlags() & Qt::WindowMaximizeButtonHint);
-      QCOMPARE(Box(d, "txtRes")->geometry(), QRect(208, 8, 81, 18));
-      QCOMPARE(d->findChild<QLabel*>("labReal")->alignment() & Qt::AlignHorizontal_Mask,
-               Qt::AlignRight);
-      QCOMPARE(Button(d, "Command1")->geometry(), QRect(304, 272, 81, 25));
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->geometry(), QRect(208, 8, 81, 18));
+      QCOMPARE(
+          d->findChild<QLabel*>(zelvar::ui::kRealLabel)->alignment() & Qt::AlignHorizontal_Mask,
+          Qt::AlignRight);
+      QCOMPARE(Button(d, zelvar::ui::kSetButton)->geometry(), QRect(304, 272, 81, 25));
       // Option buttons inside the containers are placed relative to them.
       QWidget* picKai = d->findChild<QWidget*>("picKai");
-      QCOMPARE(Option(d, "opt256")->parentWidget(), picKai);
-      QCOMPARE(Option(d, "opt256")->geometry(), QRect(88, 8, 73, 12));
-      QCOMPARE(Option(d, "opt1280")->parentWidget(), d->findChild<QWidget*>("picSize"));
-      QCOMPARE(Option(d, "opt1280")->geometry(), QRect(96, 24, 89, 17));
-      QCOMPARE(Option(d, "opt2jyou")->parentWidget(), d);
-      QCOMPARE(Box(d, "txtRes")->font().pointSizeF(), 9.75);
+      QCOMPARE(Option(d, zelvar::ui::kRepeat256Option)->parentWidget(), picKai);
+      QCOMPARE(Option(d, zelvar::ui::kRepeat256Option)->geometry(), QRect(88, 8, 73, 12));
+      QCOMPARE(Option(d, zelvar::ui::kSize1280Option)->parentWidget(),
+               d->findChild<QWidget*>("picSize"));
+      QCOMPARE(Option(d, zelvar::ui::kSize1280Option)->geometry(), QRect(96, 24, 89, 17));
+      QCOMPARE(Option(d, zelvar::ui::kExponent2Option)->parentWidget(), d);
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->font().pointSizeF(), 9.75);
       // Every caption shows whole in its box, whatever face stands in.
       for (QLabel* label : d->findChildren<QLabel*>()) {
         QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
@@ -146,16 +153,23 @@ class CoordinateDialogTest : public QObject {
       }
 
       // Tab visits the controls in the order of their tab indexes.
-      const QStringList expected = {
-          "txtRes",       "txtRee", "txtIms", "txtIme",  "Command1", "opt2jyou", "opt3jyou",
-          "txtcolordata", "opt640", "opt800", "opt1024", "opt1280",  "opt512",   "opt256",
-          "cmdAspect",    "txtbcr", "txtbcg", "txtbcb",  "opt4jyou", "opt6jyou", "chkMono"};
+      const QStringList expected = {zelvar::ui::kRealStartBox,       zelvar::ui::kRealEndBox,
+                                    zelvar::ui::kImagStartBox,       zelvar::ui::kImagEndBox,
+                                    zelvar::ui::kSetButton,          zelvar::ui::kExponent2Option,
+                                    zelvar::ui::kExponent3Option,    zelvar::ui::kColorFileBox,
+                                    zelvar::ui::kSize640Option,      zelvar::ui::kSize800Option,
+                                    zelvar::ui::kSize1024Option,     zelvar::ui::kSize1280Option,
+                                    zelvar::ui::kRepeat512Option,    zelvar::ui::kRepeat256Option,
+                                    zelvar::ui::kAspectButton,       zelvar::ui::kBackgroundRedBox,
+                                    zelvar::ui::kBackgroundGreenBox, zelvar::ui::kBackgroundBlueBox,
+                                    zelvar::ui::kExponent4Option,    zelvar::ui::kExponent6Option,
+                                    zelvar::ui::kMonoCheck};
       QStringList chain;
-      QWidget* w = Box(d, "txtRes");
+      QWidget* w = Box(d, zelvar::ui::kRealStartBox);
       do {
         if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
         w = w->nextInFocusChain();
-      } while (w != Box(d, "txtRes") && chain.size() < 40);
+      } while (w != Box(d, zelvar::ui::kRealStartBox) && chain.size() < 40);
       QCOMPARE(chain, expected);
 
       // No button takes Enter.
@@ -173,24 +187,15 @@ class CoordinateDialogTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
-    QTest::newRow("above 255") << "txtbcr"
-                               << "300" << 255.0;
-    QTest::newRow("exactly 255") << "txtbcg"
-                                 << "255" << 255.0;
-    QTest::newRow("negative") << "txtbcr"
-                              << "-7" << 0.0;
-    QTest::newRow("no number") << "txtbcb"
-                               << "abc" << 0.0;
-    QTest::newRow("emptied") << "txtbcr"
-                             << "" << 0.0;
-    QTest::newRow("fraction rounds down") << "txtbcg"
-                                          << "12.9" << 12.0;
-    QTest::newRow("small negative floors to -1") << "txtbcb"
-                                                 << "-0.5" << 0.0;
-    QTest::newRow("number then junk") << "txtbcr"
-                                      << "77x" << 77.0;
-    QTest::newRow("hexadecimal") << "txtbcg"
-                                 << "&H7F" << 127.0;
+    QTest::newRow("above 255") << zelvar::ui::kBackgroundRedBox << "300" << 255.0;
+    QTest::newRow("exactly 255") << zelvar::ui::kBackgroundGreenBox << "255" << 255.0;
+    QTest::newRow("negative") << zelvar::ui::kBackgroundRedBox << "-7" << 0.0;
+    QTest::newRow("no number") << zelvar::ui::kBackgroundBlueBox << "abc" << 0.0;
+    QTest::newRow("emptied") << zelvar::ui::kBackgroundRedBox << "" << 0.0;
+    QTest::newRow("fraction rounds down") << zelvar::ui::kBackgroundGreenBox << "12.9" << 12.0;
+    QTest::newRow("small negative floors to -1") << zelvar::ui::kBackgroundBlueBox << "-0.5" << 0.0;
+    QTest::newRow("number then junk") << zelvar::ui::kBackgroundRedBox << "77x" << 77.0;
+    QTest::newRow("hexadecimal") << zelvar::ui::kBackgroundGreenBox << "&H7F" << 127.0;
   }
 
   void backgroundBoxStoresClampedWholeNumber() {
@@ -205,9 +210,9 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(Box(d, qPrintable(box))->text(), typed);
       d->close();
     });
-    const double component = box == "txtbcr"   ? settings.backgroundRed
-                             : box == "txtbcg" ? settings.backgroundGreen
-                                               : settings.backgroundBlue;
+    const double component = box == zelvar::ui::kBackgroundRedBox     ? settings.backgroundRed
+                             : box == zelvar::ui::kBackgroundGreenBox ? settings.backgroundGreen
+                                                                      : settings.backgroundBlue;
     QCOMPARE(component, stored);
     // The other two components are untouched.
     QCOMPARE(
@@ -218,30 +223,32 @@ class CoordinateDialogTest : public QObject {
   void swatchFollowsBlackAndWhite() {
     RenderSettings settings;
     WithDialog(settings, [&](QDialog* d) {
-      TypeInto(Box(d, "txtbcr"), "128");
-      TypeInto(Box(d, "txtbcg"), "0");
-      TypeInto(Box(d, "txtbcb"), "255");
+      TypeInto(Box(d, zelvar::ui::kBackgroundRedBox), "128");
+      TypeInto(Box(d, zelvar::ui::kBackgroundGreenBox), "0");
+      TypeInto(Box(d, zelvar::ui::kBackgroundBlueBox), "255");
       QCOMPARE(ShownColor(Swatch(d)), QColor(128, 0, 255));
 
       ClickIndicator(Mono(d));
       QCOMPARE(settings.mono, true);
       QCOMPARE(ShownColor(Swatch(d)), QColor(128, 128, 128));
-      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+      for (const char* name : {zelvar::ui::kColorFileBox, zelvar::ui::kBackgroundGreenBox,
+                               zelvar::ui::kBackgroundBlueBox}) {
         QVERIFY2(!Box(d, name)->isEnabled(), name);
         QCOMPARE(Box(d, name)->palette().color(QPalette::Disabled, QPalette::Base),
                  QColor(192, 192, 192));
       }
-      QCOMPARE(Box(d, "txtbcb")->text(), QString("255"));
-      QVERIFY(Box(d, "txtbcr")->isEnabled());
+      QCOMPARE(Box(d, zelvar::ui::kBackgroundBlueBox)->text(), QString("255"));
+      QVERIFY(Box(d, zelvar::ui::kBackgroundRedBox)->isEnabled());
 
       // While B/W is on, the red box is the grey level.
-      TypeInto(Box(d, "txtbcr"), "200");
+      TypeInto(Box(d, zelvar::ui::kBackgroundRedBox), "200");
       QCOMPARE(ShownColor(Swatch(d)), QColor(200, 200, 200));
 
       ClickIndicator(Mono(d));
       QCOMPARE(settings.mono, false);
       QCOMPARE(ShownColor(Swatch(d)), QColor(200, 0, 255));
-      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+      for (const char* name : {zelvar::ui::kColorFileBox, zelvar::ui::kBackgroundGreenBox,
+                               zelvar::ui::kBackgroundBlueBox}) {
         QVERIFY2(Box(d, name)->isEnabled(), name);
         QCOMPARE(Box(d, name)->palette().color(QPalette::Active, QPalette::Base),
                  QColor(255, 255, 255));
@@ -256,12 +263,12 @@ class CoordinateDialogTest : public QObject {
   void reopeningShowsStoredColourButZeroTexts() {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
-      TypeInto(Box(d, "txtbcr"), "100");
-      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+      TypeInto(Box(d, zelvar::ui::kBackgroundRedBox), "100");
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
     });
     QCOMPARE(settings.backgroundRed, 100.0);
     WithDialog(settings, [](QDialog* d) {
-      QCOMPARE(Box(d, "txtbcr")->text(), QString("0"));
+      QCOMPARE(Box(d, zelvar::ui::kBackgroundRedBox)->text(), QString("0"));
       QCOMPARE(ShownColor(Swatch(d)), QColor(100, 0, 0));
       d->close();
     });
@@ -280,19 +287,19 @@ class CoordinateDialogTest : public QObject {
     settings.colorFile = " my colours.dat ";
     settings.realStart = -0.5;
     WithDialog(settings, [](QDialog* d) {
-      QVERIFY(Option(d, "opt6jyou")->isChecked());
-      QVERIFY(!Option(d, "opt2jyou")->isChecked());
-      QVERIFY(Option(d, "opt256")->isChecked());
-      QVERIFY(!Option(d, "opt512")->isChecked());
-      QVERIFY(Option(d, "opt800")->isChecked());
-      QVERIFY(!Option(d, "opt1024")->isChecked());
+      QVERIFY(Option(d, zelvar::ui::kExponent6Option)->isChecked());
+      QVERIFY(!Option(d, zelvar::ui::kExponent2Option)->isChecked());
+      QVERIFY(Option(d, zelvar::ui::kRepeat256Option)->isChecked());
+      QVERIFY(!Option(d, zelvar::ui::kRepeat512Option)->isChecked());
+      QVERIFY(Option(d, zelvar::ui::kSize800Option)->isChecked());
+      QVERIFY(!Option(d, zelvar::ui::kSize1024Option)->isChecked());
       QVERIFY(Mono(d)->isChecked());
-      QCOMPARE(Box(d, "txtRes")->text(), QString("-.5"));
-      QCOMPARE(Box(d, "txtcolordata")->text(), QString(" my colours.dat "));
-      QVERIFY(!Box(d, "txtcolordata")->isEnabled());
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->text(), QString("-.5"));
+      QCOMPARE(Box(d, zelvar::ui::kColorFileBox)->text(), QString(" my colours.dat "));
+      QVERIFY(!Box(d, zelvar::ui::kColorFileBox)->isEnabled());
       QCOMPARE(ShownColor(Swatch(d)), QColor(30, 30, 30));
       // "Set" stores the disabled box's text verbatim.
-      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
     });
     QCOMPARE(settings.colorFile, std::string(" my colours.dat "));
     QCOMPARE(settings.realStart, -0.5);
@@ -304,10 +311,11 @@ class CoordinateDialogTest : public QObject {
     RenderSettings settings;
     settings.exponent = 5;
     WithDialog(settings, [](QDialog* d) {
-      for (const char* name : {"opt2jyou", "opt3jyou", "opt4jyou", "opt6jyou"}) {
+      for (const char* name : {zelvar::ui::kExponent2Option, zelvar::ui::kExponent3Option,
+                               zelvar::ui::kExponent4Option, zelvar::ui::kExponent6Option}) {
         QVERIFY2(!Option(d, name)->isChecked(), name);
       }
-      QVERIFY(Option(d, "opt512")->isChecked());
+      QVERIFY(Option(d, zelvar::ui::kRepeat512Option)->isChecked());
       d->close();
     });
     QCOMPARE(settings.exponent, 5);
@@ -316,12 +324,12 @@ class CoordinateDialogTest : public QObject {
   void setStoresTypedCoordinatesAndFileName() {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
-      TypeInto(Box(d, "txtRes"), "-2.5");
-      TypeInto(Box(d, "txtRee"), "1e0");
-      TypeInto(Box(d, "txtIms"), "nothing");
-      TypeInto(Box(d, "txtIme"), " 1 . 25");
-      TypeInto(Box(d, "txtcolordata"), "");
-      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+      TypeInto(Box(d, zelvar::ui::kRealStartBox), "-2.5");
+      TypeInto(Box(d, zelvar::ui::kRealEndBox), "1e0");
+      TypeInto(Box(d, zelvar::ui::kImagStartBox), "nothing");
+      TypeInto(Box(d, zelvar::ui::kImagEndBox), " 1 . 25");
+      TypeInto(Box(d, zelvar::ui::kColorFileBox), "");
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
     });
     QCOMPARE(settings.realStart, -2.5);
     QCOMPARE(settings.realEnd, 1.0);
@@ -333,22 +341,22 @@ class CoordinateDialogTest : public QObject {
   void aspectAdjustsRealRangeAndSetStoresIt() {
     RenderSettings settings;
     WithDialog(settings, [&](QDialog* d) {
-      TypeInto(Box(d, "txtRes"), "-2");
-      TypeInto(Box(d, "txtRee"), "0");
-      TypeInto(Box(d, "txtIms"), "-1");
-      TypeInto(Box(d, "txtIme"), "2");
-      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      TypeInto(Box(d, zelvar::ui::kRealStartBox), "-2");
+      TypeInto(Box(d, zelvar::ui::kRealEndBox), "0");
+      TypeInto(Box(d, zelvar::ui::kImagStartBox), "-1");
+      TypeInto(Box(d, zelvar::ui::kImagEndBox), "2");
+      QTest::mouseClick(Button(d, zelvar::ui::kAspectButton), Qt::LeftButton);
       QVERIFY(d->isVisible());
-      QCOMPARE(Box(d, "txtRes")->text(), QString("-3"));
-      QCOMPARE(Box(d, "txtRee")->text(), QString(" 1"));
-      QCOMPARE(Box(d, "txtIms")->text(), QString("-1"));
-      QCOMPARE(Box(d, "txtIme")->text(), QString("2"));
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->text(), QString("-3"));
+      QCOMPARE(Box(d, zelvar::ui::kRealEndBox)->text(), QString(" 1"));
+      QCOMPARE(Box(d, zelvar::ui::kImagStartBox)->text(), QString("-1"));
+      QCOMPARE(Box(d, zelvar::ui::kImagEndBox)->text(), QString("2"));
       // Stored as typed, not as adjusted, until "Set".
       QCOMPARE(settings.realStart, -2.0);
       QCOMPARE(settings.realEnd, 0.0);
       QCOMPARE(settings.imagStart, -1.0);
       QCOMPARE(settings.imagEnd, 2.0);
-      QTest::mouseClick(Button(d, "Command1"), Qt::LeftButton);
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
     });
     QCOMPARE(settings.realStart, -3.0);
     QCOMPARE(settings.realEnd, 1.0);
@@ -357,12 +365,12 @@ class CoordinateDialogTest : public QObject {
   void aspectThenCloseBoxKeepsTypedCoordinatesOnly() {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
-      TypeInto(Box(d, "txtRes"), "-2");
-      TypeInto(Box(d, "txtRee"), "0");
-      TypeInto(Box(d, "txtIms"), "-1");
-      TypeInto(Box(d, "txtIme"), "2");
-      TypeInto(Box(d, "txtcolordata"), "OTHER.DAT");
-      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      TypeInto(Box(d, zelvar::ui::kRealStartBox), "-2");
+      TypeInto(Box(d, zelvar::ui::kRealEndBox), "0");
+      TypeInto(Box(d, zelvar::ui::kImagStartBox), "-1");
+      TypeInto(Box(d, zelvar::ui::kImagEndBox), "2");
+      TypeInto(Box(d, zelvar::ui::kColorFileBox), "OTHER.DAT");
+      QTest::mouseClick(Button(d, zelvar::ui::kAspectButton), Qt::LeftButton);
       d->close();
     });
     QCOMPARE(settings.realStart, -2.0);
@@ -375,8 +383,8 @@ class CoordinateDialogTest : public QObject {
   void closeBoxDropsUnwrittenBoxes() {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
-      TypeInto(Box(d, "txtRes"), "5");
-      TypeInto(Box(d, "txtcolordata"), "OTHER.DAT");
+      TypeInto(Box(d, zelvar::ui::kRealStartBox), "5");
+      TypeInto(Box(d, zelvar::ui::kColorFileBox), "OTHER.DAT");
       d->close();
     });
     QCOMPARE(settings.realStart, -1.255);
@@ -389,13 +397,13 @@ class CoordinateDialogTest : public QObject {
     QTest::addColumn<int>("maxRepeat");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("z^3") << "opt3jyou" << 3 << 511 << 1024 << 768;
-    QTest::newRow("z^4") << "opt4jyou" << 4 << 511 << 1024 << 768;
-    QTest::newRow("z^6") << "opt6jyou" << 6 << 511 << 1024 << 768;
-    QTest::newRow("256 stores 255") << "opt256" << 2 << 255 << 1024 << 768;
-    QTest::newRow("640x480") << "opt640" << 2 << 511 << 640 << 480;
-    QTest::newRow("800x600") << "opt800" << 2 << 511 << 800 << 600;
-    QTest::newRow("1280x960") << "opt1280" << 2 << 511 << 1280 << 960;
+    QTest::newRow("z^3") << zelvar::ui::kExponent3Option << 3 << 511 << 1024 << 768;
+    QTest::newRow("z^4") << zelvar::ui::kExponent4Option << 4 << 511 << 1024 << 768;
+    QTest::newRow("z^6") << zelvar::ui::kExponent6Option << 6 << 511 << 1024 << 768;
+    QTest::newRow("256 stores 255") << zelvar::ui::kRepeat256Option << 2 << 255 << 1024 << 768;
+    QTest::newRow("640x480") << zelvar::ui::kSize640Option << 2 << 511 << 640 << 480;
+    QTest::newRow("800x600") << zelvar::ui::kSize800Option << 2 << 511 << 800 << 600;
+    QTest::newRow("1280x960") << zelvar::ui::kSize1280Option << 2 << 511 << 1280 << 960;
   }
 
   void optionButtonWritesAtOnce() {
@@ -414,9 +422,9 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(settings.width, width);
       QCOMPARE(settings.height, height);
       // The three groups are independent: the others keep their choice.
-      const int checked = int(Option(d, "opt2jyou")->isChecked()) +
-                          int(Option(d, "opt512")->isChecked()) +
-                          int(Option(d, "opt1024")->isChecked());
+      const int checked = int(Option(d, zelvar::ui::kExponent2Option)->isChecked()) +
+                          int(Option(d, zelvar::ui::kRepeat512Option)->isChecked()) +
+                          int(Option(d, zelvar::ui::kSize1024Option)->isChecked());
       QCOMPARE(checked, 2);
       d->close();
     });
@@ -432,12 +440,12 @@ class CoordinateDialogTest : public QObject {
   void escapeAndEnterDoNotClose() {
     RenderSettings settings;
     WithDialog(settings, [](QDialog* d) {
-      QLineEdit* res = Box(d, "txtRes");
+      QLineEdit* res = Box(d, zelvar::ui::kRealStartBox);
       TypeInto(res, "7");
       QTest::keyClick(res, Qt::Key_Escape);
       QTest::keyClick(res, Qt::Key_Return);
-      QTest::keyClick(Button(d, "cmdAspect"), Qt::Key_Return);
-      QTest::keyClick(Button(d, "Command1"), Qt::Key_Enter);
+      QTest::keyClick(Button(d, zelvar::ui::kAspectButton), Qt::Key_Return);
+      QTest::keyClick(Button(d, zelvar::ui::kSetButton), Qt::Key_Enter);
       QTest::keyClick(d, Qt::Key_Escape);
       QVERIFY(d->isVisible());
       QCOMPARE(res->text(), QString("7"));
@@ -452,11 +460,11 @@ class CoordinateDialogTest : public QObject {
       // Tab moves from the focus widget of the active window.
       d->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(d));
-      TypeInto(Box(d, "txtIme"), "0.5");
-      Box(d, "txtIme")->setFocus();
-      QTest::keyClick(Box(d, "txtIme"), Qt::Key_Tab);
-      QCOMPARE(d->focusWidget(), static_cast<QWidget*>(Button(d, "Command1")));
-      QTest::keyClick(Button(d, "Command1"), Qt::Key_Space);
+      TypeInto(Box(d, zelvar::ui::kImagEndBox), "0.5");
+      Box(d, zelvar::ui::kImagEndBox)->setFocus();
+      QTest::keyClick(Box(d, zelvar::ui::kImagEndBox), Qt::Key_Tab);
+      QCOMPARE(d->focusWidget(), static_cast<QWidget*>(Button(d, zelvar::ui::kSetButton)));
+      QTest::keyClick(Button(d, zelvar::ui::kSetButton), Qt::Key_Space);
     });
     QCOMPARE(settings.imagEnd, 0.5);
   }
@@ -467,7 +475,8 @@ class CoordinateDialogTest : public QObject {
     RenderSettings settings;
     settings.mono = true;
     WithDialog(settings, [](QDialog* d) {
-      for (const char* name : {"txtcolordata", "txtbcg", "txtbcb"}) {
+      for (const char* name : {zelvar::ui::kColorFileBox, zelvar::ui::kBackgroundGreenBox,
+                               zelvar::ui::kBackgroundBlueBox}) {
         QLineEdit* box = Box(d, name);
         QVERIFY2(!box->isEnabled(), name);
         const QImage shown = box->grab().toImage();
@@ -503,19 +512,19 @@ class CoordinateDialogTest : public QObject {
     RenderSettings settings;
     settings.realStart = -1.25533333333333;
     WithDialog(settings, [](QDialog* d) {
-      QLineEdit* start = Box(d, "txtRes");
+      QLineEdit* start = Box(d, zelvar::ui::kRealStartBox);
       QCOMPARE(start->text(), QString("-1.25533333333333"));
       QVERIFY(start->fontMetrics().horizontalAdvance(start->text()) > start->width());
       QVERIFY(ShowsItsBeginning(start));
 
       TypeInto(start, "-1.255");
-      TypeInto(Box(d, "txtRee"), "-1.253");
-      TypeInto(Box(d, "txtIms"), "0.0237");
-      TypeInto(Box(d, "txtIme"), "0.0257");
-      QTest::mouseClick(Button(d, "cmdAspect"), Qt::LeftButton);
+      TypeInto(Box(d, zelvar::ui::kRealEndBox), "-1.253");
+      TypeInto(Box(d, zelvar::ui::kImagStartBox), "0.0237");
+      TypeInto(Box(d, zelvar::ui::kImagEndBox), "0.0257");
+      QTest::mouseClick(Button(d, zelvar::ui::kAspectButton), Qt::LeftButton);
       QCOMPARE(start->text(), QString("-1.25533333333333"));
       QVERIFY(ShowsItsBeginning(start));
-      QVERIFY(ShowsItsBeginning(Box(d, "txtRee")));
+      QVERIFY(ShowsItsBeginning(Box(d, zelvar::ui::kRealEndBox)));
       d->close();
     });
   }
@@ -528,22 +537,32 @@ class CoordinateDialogTest : public QObject {
     WithDialog(settings, [](QDialog* d) {
       d->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(d));
-      const QStringList expected = {"txtRes",   "txtRee",       "txtIms",  "txtIme",  "Command1",
-                                    "opt2jyou", "txtcolordata", "opt1024", "opt512",  "cmdAspect",
-                                    "txtbcr",   "txtbcg",       "txtbcb",  "chkMono", "txtRes"};
+      const QStringList expected = {zelvar::ui::kRealStartBox,      zelvar::ui::kRealEndBox,
+                                    zelvar::ui::kImagStartBox,      zelvar::ui::kImagEndBox,
+                                    zelvar::ui::kSetButton,         zelvar::ui::kExponent2Option,
+                                    zelvar::ui::kColorFileBox,      zelvar::ui::kSize1024Option,
+                                    zelvar::ui::kRepeat512Option,   zelvar::ui::kAspectButton,
+                                    zelvar::ui::kBackgroundRedBox,  zelvar::ui::kBackgroundGreenBox,
+                                    zelvar::ui::kBackgroundBlueBox, zelvar::ui::kMonoCheck,
+                                    zelvar::ui::kRealStartBox};
       QCOMPARE(TabWalk(d, Qt::Key_Tab, expected.size() - 1), expected);
       QStringList backwards = expected;
       std::reverse(backwards.begin(), backwards.end());
       QCOMPARE(TabWalk(d, Qt::Key_Backtab, expected.size() - 1), backwards);
 
-      ClickIndicator(Option(d, "opt1280"));
-      ClickIndicator(Option(d, "opt256"));
-      ClickIndicator(Option(d, "opt6jyou"));
-      Box(d, "txtRes")->setFocus();
-      QCOMPARE(TabWalk(d, Qt::Key_Tab, 14),
-               QStringList({"txtRes", "txtRee", "txtIms", "txtIme", "Command1", "txtcolordata",
-                            "opt1280", "opt256", "cmdAspect", "txtbcr", "txtbcg", "txtbcb",
-                            "opt6jyou", "chkMono", "txtRes"}));
+      ClickIndicator(Option(d, zelvar::ui::kSize1280Option));
+      ClickIndicator(Option(d, zelvar::ui::kRepeat256Option));
+      ClickIndicator(Option(d, zelvar::ui::kExponent6Option));
+      Box(d, zelvar::ui::kRealStartBox)->setFocus();
+      QCOMPARE(
+          TabWalk(d, Qt::Key_Tab, 14),
+          QStringList({zelvar::ui::kRealStartBox, zelvar::ui::kRealEndBox,
+                       zelvar::ui::kImagStartBox, zelvar::ui::kImagEndBox, zelvar::ui::kSetButton,
+                       zelvar::ui::kColorFileBox, zelvar::ui::kSize1280Option,
+                       zelvar::ui::kRepeat256Option, zelvar::ui::kAspectButton,
+                       zelvar::ui::kBackgroundRedBox, zelvar::ui::kBackgroundGreenBox,
+                       zelvar::ui::kBackgroundBlueBox, zelvar::ui::kExponent6Option,
+                       zelvar::ui::kMonoCheck, zelvar::ui::kRealStartBox}));
       d->close();
     });
   }
@@ -555,23 +574,23 @@ class CoordinateDialogTest : public QObject {
     WithDialog(settings, [&settings](QDialog* d) {
       d->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(d));
-      Option(d, "opt1024")->setFocus();
-      QTest::keyClick(Option(d, "opt1024"), Qt::Key_Left);
-      QCOMPARE(d->focusWidget()->objectName(), QString("opt640"));
-      QVERIFY(Option(d, "opt640")->isChecked());
+      Option(d, zelvar::ui::kSize1024Option)->setFocus();
+      QTest::keyClick(Option(d, zelvar::ui::kSize1024Option), Qt::Key_Left);
+      QCOMPARE(d->focusWidget()->objectName(), QString(zelvar::ui::kSize640Option));
+      QVERIFY(Option(d, zelvar::ui::kSize640Option)->isChecked());
       QCOMPARE(settings.width, 640);
       QTest::keyClick(d->focusWidget(), Qt::Key_Down);
-      QCOMPARE(d->focusWidget()->objectName(), QString("opt800"));
+      QCOMPARE(d->focusWidget()->objectName(), QString(zelvar::ui::kSize800Option));
       QCOMPARE(settings.height, 600);
 
-      Option(d, "opt512")->setFocus();
-      QTest::keyClick(Option(d, "opt512"), Qt::Key_Right);
-      QCOMPARE(d->focusWidget()->objectName(), QString("opt256"));
+      Option(d, zelvar::ui::kRepeat512Option)->setFocus();
+      QTest::keyClick(Option(d, zelvar::ui::kRepeat512Option), Qt::Key_Right);
+      QCOMPARE(d->focusWidget()->objectName(), QString(zelvar::ui::kRepeat256Option));
       QCOMPARE(settings.maxRepeat, 255);
 
-      Option(d, "opt2jyou")->setFocus();
-      QTest::keyClick(Option(d, "opt2jyou"), Qt::Key_Right);
-      QCOMPARE(d->focusWidget()->objectName(), QString("opt3jyou"));
+      Option(d, zelvar::ui::kExponent2Option)->setFocus();
+      QTest::keyClick(Option(d, zelvar::ui::kExponent2Option), Qt::Key_Right);
+      QCOMPARE(d->focusWidget()->objectName(), QString(zelvar::ui::kExponent3Option));
       QCOMPARE(settings.exponent, 3);
       d->close();
     });

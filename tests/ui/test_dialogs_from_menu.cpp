@@ -21,6 +21,7 @@
 #include "support/bmp_reader.h"
 #include "support/dialog_driver.h"
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 
 using zelvar::Canvas;
 using zelvar::RenderSettings;
@@ -96,23 +97,23 @@ class DialogsFromMenuTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto coordinates = DriveDialog("frmzahyou", [&](QDialog* d) {
+    auto coordinates = DriveDialog(zelvar::ui::kCoordinateDialogName, [&](QDialog* d) {
       QCOMPARE(d->parentWidget(), &window);
-      ClickIndicator(d->findChild<QRadioButton*>("opt640"));
-      TypeInto(d->findChild<QLineEdit*>("txtRes"), "-2");
-      QTest::mouseClick(d->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+      ClickIndicator(d->findChild<QRadioButton*>(zelvar::ui::kSize640Option));
+      TypeInto(d->findChild<QLineEdit*>(zelvar::ui::kRealStartBox), "-2");
+      QTest::mouseClick(d->findChild<QPushButton*>(zelvar::ui::kSetButton), Qt::LeftButton);
     });
-    window.action("option")->trigger();
+    window.action(zelvar::ui::kOptionAction)->trigger();
     QVERIFY(*coordinates);
     QCOMPARE(window.program().settings.width, 640);
     QCOMPARE(window.program().settings.height, 480);
     QCOMPARE(window.program().settings.realStart, -2.0);
 
-    auto version = DriveDialog("frmHelp", [&](QDialog* d) {
+    auto version = DriveDialog(zelvar::ui::kVersionDialogName, [&](QDialog* d) {
       QCOMPARE(d->parentWidget(), &window);
       QTest::keyClick(d->focusWidget(), Qt::Key_Return);
     });
-    window.action("ver")->trigger();
+    window.action(zelvar::ui::kVersionAction)->trigger();
     QVERIFY(*version);
 
     auto save = DriveDialog("frmOpenSave", [&](QDialog* d) {
@@ -120,7 +121,7 @@ class DialogsFromMenuTest : public QObject {
       TypeInto(d->findChild<QLineEdit*>("txtOpenSave"), "start.bmp");
       QTest::keyClick(d->findChild<QLineEdit*>("txtOpenSave"), Qt::Key_Return);
     });
-    window.action("save")->trigger();
+    window.action(zelvar::ui::kSaveAction)->trigger();
     QVERIFY(*save);
     QCOMPARE(FileDifference(root_ + "/start.bmp", window.program().canvas), -1LL);
     QVERIFY(window.isVisible());
@@ -145,15 +146,15 @@ class DialogsFromMenuTest : public QObject {
 
     // After column kColumn the user opens the dialog and picks "256".
     window.onProgress = [&](int caption) {
-      if (caption == kColumn) window.queueTrigger("option");
+      if (caption == kColumn) window.queueTrigger(zelvar::ui::kOptionAction);
     };
     int columnsWhenOpen = -1;
-    auto ran = DriveDialog("frmzahyou", [&](QDialog* d) {
+    auto ran = DriveDialog(zelvar::ui::kCoordinateDialogName, [&](QDialog* d) {
       columnsWhenOpen = static_cast<int>(window.captions.size());
-      ClickIndicator(d->findChild<QRadioButton*>("opt256"));
+      ClickIndicator(d->findChild<QRadioButton*>(zelvar::ui::kRepeat256Option));
       d->close();
     });
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QVERIFY(*ran);
     // The run waited inside its event handling while the dialog was open.
     QCOMPARE(columnsWhenOpen, kColumn + 1);
@@ -181,7 +182,7 @@ class DialogsFromMenuTest : public QObject {
     GuardAgainstMessages(&window);
 
     window.onProgress = [&](int caption) {
-      if (caption == kColumn) window.queueTrigger("save");
+      if (caption == kColumn) window.queueTrigger(zelvar::ui::kSaveAction);
     };
     std::optional<Canvas> atSave;
     auto ran = DriveDialog("frmOpenSave", [&](QDialog* d) {
@@ -189,7 +190,7 @@ class DialogsFromMenuTest : public QObject {
       TypeInto(d->findChild<QLineEdit*>("txtOpenSave"), "partial");
       QTest::keyClick(d->findChild<QLineEdit*>("txtOpenSave"), Qt::Key_Return);
     });
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QVERIFY(*ran);
     QVERIFY(atSave.has_value());
     QCOMPARE(FileDifference(root_ + "/partial", *atSave), -1LL);
@@ -221,12 +222,12 @@ class DialogsFromMenuTest : public QObject {
       QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, Qt::NoModifier, at);
       QTest::mouseClick(d->findChild<QPushButton*>("cmdOpenSave_1"), Qt::LeftButton);
     });
-    window.action("save")->trigger();
+    window.action(zelvar::ui::kSaveAction)->trigger();
     QVERIFY(*ran);
     QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), root_ + "/palette");
 
     QCOMPARE(window.program().settings.colorFile, std::string("COLOR.DAT"));
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = window.program().settings;
     const Canvas expected = ReferencePicture(expectedSettings);

@@ -4,6 +4,9 @@
 //
 // The random columns come from a seeded std::mt19937; the seed is printed
 // and can be set with ZELVAR_TEST_SEED to repeat a run exactly.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -13,9 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -35,6 +35,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "support/modal.h"
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 
 using zelvar::test::ObservedWindow;
@@ -141,10 +142,11 @@ class LongUseTest : public QObject {
     for (int i = 0; i < kRuns; ++i) {
       // Every fourth run with the plain scan, the others with the fast one.
       window.setScanOptions(zelvar::ScanOptions{i % 4 != 3, 0});
-      window.action("start")->trigger();
+      window.action(zelvar::ui::kStartAction)->trigger();
       QCOMPARE(window.beeps, i + 1);
       QCOMPARE(window.captions.size(), qsizetype{64});
-      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)), qPrintable(window.windowTitle()));
+      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)),
+               qPrintable(window.windowTitle()));
       QCOMPARE(window.program().canvas.width(), 64);
       QCOMPARE(window.program().canvas.height(), 48);
       window.captions.clear();  // the test's own record must not grow
@@ -159,8 +161,8 @@ class LongUseTest : public QObject {
         residentHighest = std::max(residentHighest, resident);
       }
     }
-    qInfo("heap in use: %lld KiB after %d runs, highest %lld KiB up to run %d", heapAfterWarmUp >> 10,
-          kWarmUp, heapHighest >> 10, kRuns);
+    qInfo("heap in use: %lld KiB after %d runs, highest %lld KiB up to run %d",
+          heapAfterWarmUp >> 10, kWarmUp, heapHighest >> 10, kRuns);
     qInfo("resident: %lld KiB after %d runs, highest %lld KiB up to run %d",
           residentAfterWarmUp >> 10, kWarmUp, residentHighest >> 10, kRuns);
     QVERIFY2(heapHighest - heapAfterWarmUp < kHeapBound,
@@ -172,9 +174,9 @@ class LongUseTest : public QObject {
 #endif
 
     zelvar::RenderSettings s = window.program().settings;
-    QCOMPARE(zelvar::test::PictureDifference(zelvar::test::ReferencePicture(s),
-                                             window.program().canvas),
-             QString());
+    QCOMPARE(
+        zelvar::test::PictureDifference(zelvar::test::ReferencePicture(s), window.program().canvas),
+        QString());
   }
 
   void everyCommandInTheMiddleOfARun() {
@@ -213,31 +215,30 @@ class LongUseTest : public QObject {
         if (fired || caption != firstCaption + column) return;
         fired = true;
         if (command == Command::kRun) {
-          window.queueTrigger("start");
+          window.queueTrigger(zelvar::ui::kStartAction);
           handled = true;
           return;
         }
         zelvar::test::WhenModalShown([&](QWidget* modal) {
           modalName = modal->objectName();
           switch (command) {
-            case Command::kSetCloseBox:
-              modal->close();
-              break;
+            case Command::kSetCloseBox: modal->close(); break;
             case Command::kSetButton:
-              if (auto* set = modal->findChild<QPushButton*>("Command1")) set->click();
+              if (auto* set = modal->findChild<QPushButton*>(zelvar::ui::kSetButton)) set->click();
               break;
             case Command::kSetSize:
-              if (auto* size = modal->findChild<QRadioButton*>("opt640")) size->click();
+              if (auto* size = modal->findChild<QRadioButton*>(zelvar::ui::kSize640Option))
+                size->click();
               modal->close();
               break;
             case Command::kSave:
               if (auto* cancel = modal->findChild<QPushButton*>("cmdOpenSave_1")) cancel->click();
               break;
             case Command::kVersion:
-              if (auto* ok = modal->findChild<QPushButton*>("cmdhelpend")) ok->click();
+              if (auto* ok = modal->findChild<QPushButton*>(zelvar::ui::kVersionOkButton))
+                ok->click();
               break;
-            case Command::kRun:
-              break;
+            case Command::kRun: break;
           }
           handled = !modal->isVisible();
           if (!handled) modal->close();  // never leave the run waiting
@@ -245,14 +246,14 @@ class LongUseTest : public QObject {
         switch (command) {
           case Command::kSetCloseBox:
           case Command::kSetButton:
-          case Command::kSetSize: window.queueTrigger("option"); break;
-          case Command::kSave: window.queueTrigger("save"); break;
-          case Command::kVersion: window.queueTrigger("ver"); break;
+          case Command::kSetSize: window.queueTrigger(zelvar::ui::kOptionAction); break;
+          case Command::kSave: window.queueTrigger(zelvar::ui::kSaveAction); break;
+          case Command::kVersion: window.queueTrigger(zelvar::ui::kVersionAction); break;
           case Command::kRun: break;
         }
       };
 
-      window.action("start")->trigger();
+      window.action(zelvar::ui::kStartAction)->trigger();
       window.onProgress = nullptr;
 
       QVERIFY2(fired, qPrintable(what));
@@ -260,9 +261,11 @@ class LongUseTest : public QObject {
       switch (command) {
         case Command::kSetCloseBox:
         case Command::kSetButton:
-        case Command::kSetSize: QCOMPARE(modalName, QString("frmzahyou")); break;
+        case Command::kSetSize:
+          QCOMPARE(modalName, QString(zelvar::ui::kCoordinateDialogName));
+          break;
         case Command::kSave: QCOMPARE(modalName, QString("frmOpenSave")); break;
-        case Command::kVersion: QCOMPARE(modalName, QString("frmHelp")); break;
+        case Command::kVersion: QCOMPARE(modalName, QString(zelvar::ui::kVersionDialogName)); break;
         case Command::kRun: break;
       }
 
@@ -321,13 +324,13 @@ class LongUseTest : public QObject {
     qInfo("End at column %d", column);
     const int beepsBefore = window.beeps;
     window.onProgress = [&](int caption) {
-      if (caption == column) window.queueTrigger("end");
+      if (caption == column) window.queueTrigger(zelvar::ui::kEndAction);
     };
     QTimer guard;  // against a hang only
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(300000);
-    QTimer::singleShot(0, window.action("start"), &QAction::trigger);
+    QTimer::singleShot(0, window.action(zelvar::ui::kStartAction), &QAction::trigger);
     const int exitCode = QCoreApplication::exec();
     guard.stop();
 
@@ -352,13 +355,22 @@ class LongUseTest : public QObject {
     QTest::addColumn<double>("wantIms");
     QTest::addColumn<double>("wantIme");
     const double max = std::numeric_limits<double>::max();
-    QTest::newRow("whole range") << "-1e400" << "1e400" << "-1e400" << "1e400" << -max << max
-                                 << -max << max;
-    QTest::newRow("nan and inf") << "nan" << "inf" << "-inf" << "NaN" << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("squares overflow") << "1e154" << "1e155" << "-1e200" << "1e300" << 1e154
-                                      << 1e155 << -1e200 << 1e300;
-    QTest::newRow("mirrored") << "1e999" << "-1e999" << "0" << "1d400" << max << -max << 0.0
-                              << max;
+    QTest::newRow("whole range") << "-1e400"
+                                 << "1e400"
+                                 << "-1e400"
+                                 << "1e400" << -max << max << -max << max;
+    QTest::newRow("nan and inf") << "nan"
+                                 << "inf"
+                                 << "-inf"
+                                 << "NaN" << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("squares overflow") << "1e154"
+                                      << "1e155"
+                                      << "-1e200"
+                                      << "1e300" << 1e154 << 1e155 << -1e200 << 1e300;
+    QTest::newRow("mirrored") << "1e999"
+                              << "-1e999"
+                              << "0"
+                              << "1d400" << max << -max << 0.0 << max;
   }
 
   void typedNumbersBeyondTheRangeStillRun() {
@@ -379,18 +391,20 @@ class LongUseTest : public QObject {
 
     bool stored = false;
     zelvar::test::WhenModalShown([&](QWidget* modal) {
-      const std::pair<const char*, QString> boxes[] = {
-          {"txtRes", res}, {"txtRee", ree}, {"txtIms", ims}, {"txtIme", ime}};
+      const std::pair<const char*, QString> boxes[] = {{zelvar::ui::kRealStartBox, res},
+                                                       {zelvar::ui::kRealEndBox, ree},
+                                                       {zelvar::ui::kImagStartBox, ims},
+                                                       {zelvar::ui::kImagEndBox, ime}};
       for (const auto& [name, text] : boxes) {
         if (auto* box = modal->findChild<QLineEdit*>(name)) box->setText(text);
       }
-      if (auto* set = modal->findChild<QPushButton*>("Command1")) {
+      if (auto* set = modal->findChild<QPushButton*>(zelvar::ui::kSetButton)) {
         set->click();
         stored = true;
       }
       if (modal->isVisible()) modal->close();
     });
-    window.action("option")->trigger();
+    window.action(zelvar::ui::kOptionAction)->trigger();
     QVERIFY(stored);
     QCOMPARE(s.realStart, wantRes);
     QCOMPARE(s.realEnd, wantRee);
@@ -400,9 +414,10 @@ class LongUseTest : public QObject {
     for (bool fast : {false, true}) {
       window.setScanOptions(zelvar::ScanOptions{fast, 0});
       const int beeps = window.beeps;
-      window.action("start")->trigger();
+      window.action(zelvar::ui::kStartAction)->trigger();
       QCOMPARE(window.beeps, beeps + 1);
-      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)), qPrintable(window.windowTitle()));
+      QVERIFY2(window.windowTitle().startsWith(CaptionPrefix(100)),
+               qPrintable(window.windowTitle()));
       zelvar::RenderSettings reference = s;
       QCOMPARE(zelvar::test::PictureDifference(zelvar::test::ReferencePicture(reference),
                                                window.program().canvas),

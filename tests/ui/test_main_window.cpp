@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 
 using zelvar::test::ObservedWindow;
@@ -28,10 +29,10 @@ class MainWindowTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QCOMPARE(window.objectName(), QString("frmzelvar"));
+    QCOMPARE(window.objectName(), QString(zelvar::ui::kMainWindowName));
     QCOMPARE(window.windowTitle(), QString("Zelvar"));
     QCOMPARE(window.clientSize(), QSize(1024, 768));
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     QVERIFY(picture != nullptr);
     QCOMPARE(picture->geometry(), QRect(0, 0, 1024, 768));
     QCOMPARE(picture->parentWidget(), window.centralWidget());
@@ -193,7 +194,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.resize(1200, 900);
     QTRY_COMPARE(window.clientSize().width(), 1200);
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     QCOMPARE(picture->geometry(), QRect(0, 0, 1024, 768));
     const QImage client = window.centralWidget()->grab().toImage();
     QCOMPARE(QColor(client.pixel(1100, 100)), QColor(192, 192, 192));
@@ -231,12 +232,12 @@ class MainWindowTest : public QObject {
 
     const int endAfter = nested ? 5 : 3;
     window.onProgress = [&](int caption) {
-      if (nested && caption == 2) window.queueTrigger("start");
+      if (nested && caption == 2) window.queueTrigger(zelvar::ui::kStartAction);
       if (caption == endAfter) {
         if (byCloseBox) {
           QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
         } else {
-          window.queueTrigger("end");
+          window.queueTrigger(zelvar::ui::kEndAction);
         }
       }
     };
@@ -245,7 +246,7 @@ class MainWindowTest : public QObject {
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(120000);
-    QTimer::singleShot(0, window.action("start"), &QAction::trigger);
+    QTimer::singleShot(0, window.action(zelvar::ui::kStartAction), &QAction::trigger);
 
     const int exitCode = QCoreApplication::exec();
 

@@ -10,6 +10,7 @@
 
 #include "support/dialog_driver.h"
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 
 using zelvar::test::DriveDialog;
@@ -72,7 +73,7 @@ class MenuKeysTest : public QObject {
 
   // Alt, then O opens the coordinate setting dialog.
   void altThenOOpensTheCoordinateDialog() {
-    auto ran = DriveDialog("frmzahyou", [](QDialog* d) { d->close(); });
+    auto ran = DriveDialog(zelvar::ui::kCoordinateDialogName, [](QDialog* d) { d->close(); });
     TapAlt(window_.get());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O);
     QTRY_VERIFY(*ran);

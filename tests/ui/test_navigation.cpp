@@ -24,6 +24,7 @@
 #include "support/observed_window.h"
 #include "support/scan_positions.h"
 #include "ui/navigator.h"
+#include "ui/object_names.h"
 #include "ui/view_history.h"
 
 using zelvar::Canvas;
@@ -48,7 +49,7 @@ QString Text(double value) {
 }
 
 QWidget* Picture(QWidget& window) {
-  return window.findChild<QWidget*>("Picture1");
+  return window.findChild<QWidget*>(zelvar::ui::kPictureName);
 }
 
 // A left-button drag on the picture from `from` to `to`, through a point
@@ -89,7 +90,7 @@ void StartWithAPicture(ObservedWindow& window, int width, int height, bool fast 
   window.show();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
-  window.action("start")->trigger();
+  window.action(zelvar::ui::kStartAction)->trigger();
   QCOMPARE(window.beeps, 1);
 }
 
@@ -175,13 +176,14 @@ class NavigationTest : public QObject {
 
     // The coordinate dialog shows the new view as it writes numbers.
     QStringList shown;
-    DriveDialog("frmzahyou", [&](QDialog* dialog) {
-      for (const char* name : {"txtRes", "txtRee", "txtIms", "txtIme"}) {
+    DriveDialog(zelvar::ui::kCoordinateDialogName, [&](QDialog* dialog) {
+      for (const char* name : {zelvar::ui::kRealStartBox, zelvar::ui::kRealEndBox,
+                               zelvar::ui::kImagStartBox, zelvar::ui::kImagEndBox}) {
         shown << dialog->findChild<QLineEdit*>(name)->text();
       }
       dialog->reject();
     });
-    window.action("option")->trigger();
+    window.action(zelvar::ui::kOptionAction)->trigger();
     QCOMPARE(shown,
              QStringList({Text(s.realStart), Text(s.realEnd), Text(s.imagStart), Text(s.imagEnd)}));
   }
@@ -192,14 +194,14 @@ class NavigationTest : public QObject {
     ObservedWindow window;
     StartWithAPicture(window, 640, 480);
     const RenderSettings start = window.program().settings;
-    DriveDialog("frmzahyou", [&](QDialog* dialog) {
-      TypeInto(dialog->findChild<QLineEdit*>("txtRes"), "-2");
-      TypeInto(dialog->findChild<QLineEdit*>("txtRee"), "1");
-      TypeInto(dialog->findChild<QLineEdit*>("txtIms"), "-1.25");
-      TypeInto(dialog->findChild<QLineEdit*>("txtIme"), "1.25");
-      QTest::mouseClick(dialog->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    DriveDialog(zelvar::ui::kCoordinateDialogName, [&](QDialog* dialog) {
+      TypeInto(dialog->findChild<QLineEdit*>(zelvar::ui::kRealStartBox), "-2");
+      TypeInto(dialog->findChild<QLineEdit*>(zelvar::ui::kRealEndBox), "1");
+      TypeInto(dialog->findChild<QLineEdit*>(zelvar::ui::kImagStartBox), "-1.25");
+      TypeInto(dialog->findChild<QLineEdit*>(zelvar::ui::kImagEndBox), "1.25");
+      QTest::mouseClick(dialog->findChild<QPushButton*>(zelvar::ui::kSetButton), Qt::LeftButton);
     });
-    window.action("option")->trigger();
+    window.action(zelvar::ui::kOptionAction)->trigger();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const RenderSettings set = window.program().settings;
@@ -363,11 +365,11 @@ class NavigationTest : public QObject {
 
     bool sixteenShown = false;
     zelvar::test::WhenModalShown([&](QWidget* modal) {
-      sixteenShown = modal->findChild<QRadioButton*>("opt256")->isChecked() &&
-                     !modal->findChild<QRadioButton*>("opt512")->isChecked();
+      sixteenShown = modal->findChild<QRadioButton*>(zelvar::ui::kRepeat256Option)->isChecked() &&
+                     !modal->findChild<QRadioButton*>(zelvar::ui::kRepeat512Option)->isChecked();
       qobject_cast<QDialog*>(modal)->reject();
     });
-    window.action("option")->trigger();
+    window.action(zelvar::ui::kOptionAction)->trigger();
     QVERIFY(sixteenShown);
     QCOMPARE(s.maxRepeat, 2047);
     window.activateWindow();
@@ -425,7 +427,7 @@ class NavigationTest : public QObject {
           &window, [&] { Drag(window, QPoint(40, 30), QPoint(360, 300)); }, Qt::QueuedConnection);
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QTRY_COMPARE(window.beeps, 1);
     QTest::qWait(100);
@@ -464,7 +466,7 @@ class NavigationTest : public QObject {
       }
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QTRY_COMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 21 + 640);

@@ -17,6 +17,7 @@
 #include "support/modal.h"
 #include "support/observed_window.h"
 #include "ui/canvas_widget.h"
+#include "ui/object_names.h"
 
 using zelvar::Canvas;
 using zelvar::PackColor;
@@ -41,7 +42,7 @@ QString WriteColourFile(const QString& path) {
   return path;
 }
 
-// Records the rectangles "Picture1" is asked to paint.
+// Records the rectangles zelvar::ui::kPictureName is asked to paint.
 class PaintRecorder : public QObject {
  public:
   QList<QRect> rects;
@@ -88,7 +89,7 @@ class RenderInWindowTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), width);
@@ -103,7 +104,7 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(FirstDifference(window.screenImage(), expected), -1LL);
     // What the window itself shows: its backing store, which the columns
     // were painted into during the run, the last ones before the beep.
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     const QPoint at = picture->mapTo(&window, QPoint(0, 0));
     const QImage shown = window.screen()
                              ->grabWindow(window.winId(), at.x(), at.y(), width, height)
@@ -150,10 +151,10 @@ class RenderInWindowTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.onProgress = [&](int caption) {
-      if (caption == 5) window.queueTrigger("start");
+      if (caption == 5) window.queueTrigger(zelvar::ui::kStartAction);
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(window.beeps, 2);
     QCOMPARE(window.captions.size(), 6 + 64);
@@ -169,12 +170,10 @@ class RenderInWindowTest : public QObject {
   void dialogDuringARunSuspendsIt_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("Set") << "option"
-                         << "frmzahyou";
+    QTest::newRow("Set") << "option" << zelvar::ui::kCoordinateDialogName;
     QTest::newRow("Save") << "save"
                           << "frmOpenSave";
-    QTest::newRow("Version") << "ver"
-                             << "frmHelp";
+    QTest::newRow("Version") << "ver" << zelvar::ui::kVersionDialogName;
   }
 
   void dialogDuringARunSuspendsIt() {
@@ -201,7 +200,7 @@ class RenderInWindowTest : public QObject {
       window.queueTrigger(command.toLatin1().constData());
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(opened, dialog);
     QCOMPARE(captionsWhileOpen, 4);
@@ -235,7 +234,7 @@ class RenderInWindowTest : public QObject {
       message = box->text();
       box->accept();
     });
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QVERIFY2(message.contains("NOPE.DAT"), qPrintable(message));
     QCOMPARE(window.beeps, 0);
@@ -248,7 +247,7 @@ class RenderInWindowTest : public QObject {
     QCOMPARE(FirstDifference(window.screenImage(), background), -1LL);
 
     s.colorFile = WriteColourFile(dir_.filePath("GOOD.DAT")).toStdString();
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(window.beeps, 1);
     RenderSettings expectedSettings = s;
@@ -286,10 +285,10 @@ class RenderInWindowTest : public QObject {
       s.backgroundRed = 10;
       s.backgroundGreen = 20;
       s.backgroundBlue = 30;
-      window.queueTrigger("start");
+      window.queueTrigger(zelvar::ui::kStartAction);
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QTest::qWait(100);
 
     QCOMPARE(messages.size(), 1);
@@ -311,19 +310,19 @@ class RenderInWindowTest : public QObject {
     s.width = 40;
     s.height = 30;
     s.mono = true;
-    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(0);
+    window.findChild<zelvar::ui::CanvasWidget*>(zelvar::ui::kPictureName)->setRepaintInterval(0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // A first run at this size, so that the measured one resizes nothing.
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QTest::qWait(0);
 
     PaintRecorder recorder;
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     picture->installEventFilter(&recorder);
     QList<QList<QRect>> paintedByColumn;
     window.onProgress = [&](int) { paintedByColumn << recorder.rects; };
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     picture->removeEventFilter(&recorder);
 
     // What column k painted shows by the time column k + 1 is done: the
@@ -348,13 +347,14 @@ class RenderInWindowTest : public QObject {
     s.width = 40;
     s.height = 30;
     s.mono = true;
-    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(3600 * 1000);
+    window.findChild<zelvar::ui::CanvasWidget*>(zelvar::ui::kPictureName)
+        ->setRepaintInterval(3600 * 1000);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(0);
 
     PaintRecorder recorder;
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     picture->installEventFilter(&recorder);
     QList<QList<QRect>> paintedByColumn;
     window.onProgress = [&](int) { paintedByColumn << recorder.rects; };
@@ -368,7 +368,7 @@ class RenderInWindowTest : public QObject {
                         .toImage()
                         .convertToFormat(QImage::Format_RGB32);
     });
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     picture->removeEventFilter(&recorder);
 
     QCOMPARE(paintedByColumn.size(), 40);
@@ -389,10 +389,10 @@ class RenderInWindowTest : public QObject {
     s.height = 30;
     s.mono = true;
     s.backgroundRed = 200;
-    window.findChild<zelvar::ui::CanvasWidget*>("Picture1")->setRepaintInterval(100);
+    window.findChild<zelvar::ui::CanvasWidget*>(zelvar::ui::kPictureName)->setRepaintInterval(100);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* picture = window.findChild<QWidget*>("Picture1");
+    auto* picture = window.findChild<QWidget*>(zelvar::ui::kPictureName);
     const QPoint at = picture->mapTo(&window, QPoint(0, 0));
     auto shown = [&] {
       return window.screen()
@@ -412,10 +412,10 @@ class RenderInWindowTest : public QObject {
         QTRY_COMPARE(FirstDifference(shown(), window.program().canvas), -1LL);
         qobject_cast<QDialog*>(modal)->reject();
       });
-      window.queueTrigger("ver");
+      window.queueTrigger(zelvar::ui::kVersionAction);
     };
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QVERIFY(opened);
     QCOMPARE(window.beeps, 1);

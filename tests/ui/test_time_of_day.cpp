@@ -13,6 +13,7 @@
 #include "base/time_of_day.h"
 #include "core/render_run.h"
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 
 using zelvar::TimeOfDayClock;
 
@@ -131,7 +132,7 @@ class TimeOfDayTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(window.beeps, 1);
     QCOMPARE(window.captions.size(), 20);

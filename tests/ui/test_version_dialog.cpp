@@ -8,6 +8,7 @@
 
 #include "support/dialog_driver.h"
 #include "ui/dialogs.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 
 using zelvar::test::DriveDialog;
@@ -15,7 +16,7 @@ using zelvar::test::DriveDialog;
 namespace {
 
 QPushButton* OkButton(QDialog* d) {
-  return d->findChild<QPushButton*>("cmdhelpend");
+  return d->findChild<QPushButton*>(zelvar::ui::kVersionOkButton);
 }
 QLabel* Label(QDialog* d, const char* name) {
   return d->findChild<QLabel*>(name);
@@ -33,17 +34,20 @@ class VersionDialogTest : public QObject {
     Open([](QDialog* d) {
       QCOMPARE(d->windowTitle(), QString("Version information"));
       QCOMPARE(d->size(), QSize(320, 99));  // 4800 x 1485 twips
-      QCOMPARE(Label(d, "Label1")->text(), QString("Zelvar.exe Ver:1.3E   8-Sep-2006"));
-      QCOMPARE(Label(d, "Label1")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-      QCOMPARE(Label(d, "Label1")->font().pointSizeF(), 12.0);
-      QCOMPARE(Label(d, "Label1")->geometry(), QRect(56, 8, 257, 17));
-      QVERIFY(!Label(d, "Label2")->text().trimmed().isEmpty());
-      QCOMPARE(Label(d, "Label2")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-      QCOMPARE(Label(d, "Label2")->font().pointSizeF(), 12.0);
-      QCOMPARE(Label(d, "Label2")->geometry(), QRect(56, 32, 257, 17));
+      QCOMPARE(Label(d, zelvar::ui::kVersionLabel)->text(),
+               QString("Zelvar.exe Ver:1.3E   8-Sep-2006"));
+      QCOMPARE(Label(d, zelvar::ui::kVersionLabel)->alignment() & Qt::AlignHorizontal_Mask,
+               Qt::AlignLeft);
+      QCOMPARE(Label(d, zelvar::ui::kVersionLabel)->font().pointSizeF(), 12.0);
+      QCOMPARE(Label(d, zelvar::ui::kVersionLabel)->geometry(), QRect(56, 8, 257, 17));
+      QVERIFY(!Label(d, zelvar::ui::kVersionCreditLabel)->text().trimmed().isEmpty());
+      QCOMPARE(Label(d, zelvar::ui::kVersionCreditLabel)->alignment() & Qt::AlignHorizontal_Mask,
+               Qt::AlignRight);
+      QCOMPARE(Label(d, zelvar::ui::kVersionCreditLabel)->font().pointSizeF(), 12.0);
+      QCOMPARE(Label(d, zelvar::ui::kVersionCreditLabel)->geometry(), QRect(56, 32, 257, 17));
 
       // The icon is drawn at the picture box's top-left corner.
-      QLabel* picture = Label(d, "Picture1");
+      QLabel* picture = Label(d, zelvar::ui::kPictureName);
       QCOMPARE(picture->geometry(), QRect(8, 8, 33, 33));
       const QImage shown = picture->grab().toImage();
       const QImage icon = zelvar::ui::ProgramIconImage();
@@ -104,7 +108,7 @@ class VersionDialogTest : public QObject {
 
  private:
   void Open(std::function<void(QDialog*)> step) {
-    auto ran = DriveDialog("frmHelp", std::move(step));
+    auto ran = DriveDialog(zelvar::ui::kVersionDialogName, std::move(step));
     zelvar::ui::ShowVersionDialog(nullptr);
     QVERIFY(*ran);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -26,7 +26,7 @@ using zelvar::ui::KeysWindow;
 namespace {
 
 QWidget* Picture(QWidget& window) {
-  return window.findChild<QWidget*>("Picture1");
+  return window.findChild<QWidget*>(zelvar::ui::kPictureName);
 }
 
 // A small grey picture of the default view, painted, in an active window.
@@ -39,7 +39,7 @@ void StartWithAPicture(ObservedWindow& window) {
   window.show();
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
-  window.action("start")->trigger();
+  window.action(zelvar::ui::kStartAction)->trigger();
   QCOMPARE(window.beeps, 1);
 }
 

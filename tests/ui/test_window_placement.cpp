@@ -15,6 +15,7 @@
 #include "support/dialog_driver.h"
 #include "support/observed_window.h"
 #include "ui/dialogs.h"
+#include "ui/object_names.h"
 #include "ui/program_look.h"
 #include "ui/window_placement.h"
 
@@ -180,12 +181,10 @@ class WindowPlacementTest : public QObject {
   void dialogsOpenCentred_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("Set") << "option"
-                         << "frmzahyou";
+    QTest::newRow("Set") << "option" << zelvar::ui::kCoordinateDialogName;
     QTest::newRow("Save") << "save"
                           << "frmOpenSave";
-    QTest::newRow("Version") << "ver"
-                             << "frmHelp";
+    QTest::newRow("Version") << "ver" << zelvar::ui::kVersionDialogName;
   }
 
   void dialogsOpenCentred() {
@@ -232,7 +231,7 @@ class WindowPlacementTest : public QObject {
     QTRY_VERIFY(window.isMaximized());
     QTRY_VERIFY(window.pos() != QPoint(120, 90));
 
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
 
     QCOMPARE(window.beeps, 1);
     QTRY_VERIFY(!window.isMaximized());

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "ui/object_names.h"
+
 namespace zelvar::test {
 
 ObservedWindow::ObservedWindow(QWidget* parent) : ui::MainWindow(parent) {
@@ -32,7 +34,7 @@ QSize ObservedWindow::clientSize() const {
 }
 
 QImage ObservedWindow::screenImage() {
-  auto* picture = findChild<QWidget*>("Picture1");
+  auto* picture = findChild<QWidget*>(zelvar::ui::kPictureName);
   return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 

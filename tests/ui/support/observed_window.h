@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "support/picture.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 
 class QAction;
 
@@ -40,7 +41,7 @@ class ObservedWindow : public ui::MainWindow {
   void queueTrigger(const char* name);
   /// The client area's size (the central widget below the menu bar).
   QSize clientSize() const;
-  /// What "Picture1" shows on screen, rendered through its paint code.
+  /// What zelvar::ui::kPictureName shows on screen, rendered through its paint code.
   QImage screenImage();
 };
 
