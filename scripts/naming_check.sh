@@ -18,14 +18,10 @@ command -v clang-tidy >/dev/null || {
   exit 2
 }
 
-# Files left out until their names are brought in line:
-#   src/core/color_table.cpp: FillEntries' parameters max_repeat and color_of.
-skip='^src/core/color_table\.cpp$'
-
 # One clang-tidy a file, as many at a time as there are processors. The
 # build uses GCC, so warning options clang does not know are ignored.
 status=0
-find src -name '*.cpp' | sort | grep -Ev "$skip" |
+find src -name '*.cpp' | sort |
   xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
     --extra-arg=-Wno-unknown-warning-option 2>/dev/null >"$build/naming_check.log" || status=$?
 grep -E 'readability-identifier-naming' "$build/naming_check.log" | sort -u >&2 || true

@@ -11,14 +11,14 @@ namespace {
 // slots 2k and 2k+1 when maxRepeat is 511, into slot k when it is 255, and
 // nowhere for any other value.
 template <typename ColorOfEntry>
-void FillEntries(int max_repeat, ColorTable& table, ColorOfEntry color_of) {
-  if (max_repeat == 511) {
+void FillEntries(int maxRepeat, ColorTable& table, ColorOfEntry colorOf) {
+  if (maxRepeat == 511) {
     for (int k = 0; k < 256; ++k) {
-      table[2 * k] = color_of(k);
+      table[2 * k] = colorOf(k);
       table[2 * k + 1] = table[2 * k];
     }
-  } else if (max_repeat == 255) {
-    for (int k = 0; k < 256; ++k) table[k] = color_of(k);
+  } else if (maxRepeat == 255) {
+    for (int k = 0; k < 256; ++k) table[k] = colorOf(k);
   }
 }
 

@@ -616,6 +616,31 @@ window_gone '^Zelvar' || fail "a Zelvar window is still shown after End"
 shot ended
 say "End(&X) ended the program"
 
+# A PNG given on the command line opens with its view and paints it; saved
+# again as PNG from the save dialog, it is the same file byte for byte.
+"$render" -q --colors "$work/COLOR.DAT" --power 3 --max-repeat 1023 --size 320x240 \
+  --real -1.8,1.8 --imag 1.35,-1.35 -o "$work/found.png" ||
+  fail "zelvar-render could not write found.png"
+(cd "$work" && exec "$zelvar" found.png) >"$log/zelvar-opened.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Zelvar' 'the main window opening found.png')
+captions=$log/captions-opened.txt
+xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
+spy_pid=$!
+opened_done() { grep -q '"Zelvar 100% ' "$captions"; }
+wait_until 60 "the opened view to be painted" opened_done
+shot opened-png
+if [ -n "$bells" ]; then expected_bells=$((expected_bells + 1)); fi
+save_picture again.png
+cmp -s "$work/again.png" "$work/found.png" ||
+  fail "again.png, saved from the window, differs from the found.png it opened"
+say "found.png opened from the command line and saved again as PNG: the same file"
+focus "$main"
+keys alt+f x
+wait_until 20 'zelvar to end after "End(&X)" (opened view)' app_gone
+end_session
+
+
 # At scale factor 2 the window (2050 x 1597 pixels with its frame) is larger
 # than the 1600 x 1200 screen: it opens with its caption bar at the top of
 # the screen (the frame's left edge within a pixel of the screen's, as the
