@@ -2,16 +2,14 @@
 
 #include <cstdio>
 
+#include "core/view_step.h"
+
 namespace zelvar {
+namespace {
 
-double FrameScale(double factor, int frame) {
-  double scale = 1.0;
-  for (int k = 0; k < frame; ++k) scale = scale * factor;
-  return scale;
-}
-
-View FrameView(const ZoomSequence& sequence, int frame) {
-  const double scale = FrameScale(sequence.factor, frame);
+// Frame 0's view scaled by `scale` about the point: the four coordinates of
+// the frame whose scale that is.
+View ScaledFrame(const ZoomSequence& sequence, double scale) {
   View view = sequence.start;
   const PlaneView& first = sequence.start.plane;
   PlaneView& p = view.plane;
@@ -20,6 +18,30 @@ View FrameView(const ZoomSequence& sequence, int frame) {
   p.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
   p.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
   return view;
+}
+
+}  // namespace
+
+double FrameScale(double factor, int frame) {
+  double scale = 1.0;
+  for (int k = 0; k < frame; ++k) scale = scale * factor;
+  return scale;
+}
+
+View FrameView(const ZoomSequence& sequence, int frame) {
+  return ScaledFrame(sequence, FrameScale(sequence.factor, frame));
+}
+
+int FirstUnusableFrame(const ZoomSequence& sequence) {
+  // The scales one multiplication after another, which are FrameScale's
+  // products exactly, so each view is FrameView's without the quadratic cost.
+  double scale = 1.0;
+  for (int frame = 0; frame < sequence.frames; ++frame) {
+    if (frame > 0) scale = scale * sequence.factor;
+    const View view = ScaledFrame(sequence, scale);
+    if (!UsableView(view.plane, view.width, view.height)) return frame;
+  }
+  return -1;
 }
 
 Status ParseFrameName(const std::string& text, FrameNamePattern* pattern) {
