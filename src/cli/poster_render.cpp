@@ -81,11 +81,19 @@ int RunZoomSequence(const RenderOptions& options, const View& start, std::ostrea
   // of a sequence split over several runs is refused alike.
   if (const int bad = FirstUnusableFrame(sequence); bad >= 0) {
     const PlaneView p = FrameView(sequence, bad).plane;
-    errors << kProgramName << ": --zoom-factor: frame " << bad
-           << " of the sequence leaves the range a picture can be drawn in (real "
-           << Exact(p.realStart) << ',' << Exact(p.realEnd) << ", imag " << Exact(p.imagStart)
-           << ',' << Exact(p.imagEnd) << " at " << start.width << 'x' << start.height
-           << " pixels); use fewer --frames or a --zoom-factor nearer 1\n";
+    const std::string plane = "(real " + Exact(p.realStart) + "," + Exact(p.realEnd) + ", imag " +
+                              Exact(p.imagStart) + "," + Exact(p.imagEnd) + " at " +
+                              std::to_string(start.width) + "x" + std::to_string(start.height) +
+                              " pixels)";
+    if (bad == 0) {
+      // No factor helps a starting view that is already beyond the arithmetic.
+      errors << kProgramName << ": --zoom-to: frame 0, the starting view, " << plane
+             << " has no width or height a scan can step across; start from a larger view\n";
+    } else {
+      errors << kProgramName << ": --zoom-factor: frame " << bad
+             << " of the sequence leaves the range a picture can be drawn in " << plane
+             << "; use fewer --frames or a --zoom-factor nearer 1\n";
+    }
     return kExitUsage;
   }
 

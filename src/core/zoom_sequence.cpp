@@ -7,17 +7,16 @@
 namespace zelvar {
 namespace {
 
-// Frame 0's view scaled by `scale` about the point: the four coordinates of
-// the frame whose scale that is.
-View ScaledFrame(const ZoomSequence& sequence, double scale) {
-  View view = sequence.start;
+// Frame 0's plane scaled by `scale` about the point: the four coordinates
+// of the frame whose scale that is.
+PlaneView ScaledPlane(const ZoomSequence& sequence, double scale) {
   const PlaneView& first = sequence.start.plane;
-  PlaneView& p = view.plane;
+  PlaneView p;
   p.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
   p.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
   p.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
   p.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
-  return view;
+  return p;
 }
 
 }  // namespace
@@ -29,7 +28,9 @@ double FrameScale(double factor, int frame) {
 }
 
 View FrameView(const ZoomSequence& sequence, int frame) {
-  return ScaledFrame(sequence, FrameScale(sequence.factor, frame));
+  View view = sequence.start;
+  view.plane = ScaledPlane(sequence, FrameScale(sequence.factor, frame));
+  return view;
 }
 
 int FirstUnusableFrame(const ZoomSequence& sequence) {
@@ -38,8 +39,8 @@ int FirstUnusableFrame(const ZoomSequence& sequence) {
   double scale = 1.0;
   for (int frame = 0; frame < sequence.frames; ++frame) {
     if (frame > 0) scale = scale * sequence.factor;
-    const View view = ScaledFrame(sequence, scale);
-    if (!UsableView(view.plane, view.width, view.height)) return frame;
+    const PlaneView plane = ScaledPlane(sequence, scale);
+    if (!UsableView(plane, sequence.start.width, sequence.start.height)) return frame;
   }
   return -1;
 }
