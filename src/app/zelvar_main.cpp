@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/status.h"
 #include "ui/main_window.h"
 #include "ui/program_look.h"
 
@@ -46,7 +47,9 @@ std::string DisplayToReach(int argc, char** argv) {
   return x11 != nullptr ? x11 : "";
 }
 
-// What the start-up message handler needs; set before QApplication.
+// What the start-up message handler needs; set before QApplication. The
+// name comes from the environment or the command line, so it is kept in
+// its printable, cut form (a terminal shows the message).
 std::string displayToReach;
 QtMessageHandler qtHandler = nullptr;
 
@@ -71,7 +74,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
 }  // namespace
 
 int main(int argc, char** argv) {
-  displayToReach = DisplayToReach(argc, argv);
+  displayToReach = zelvar::PrintableText(DisplayToReach(argc, argv));
   qtHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(qtHandler);

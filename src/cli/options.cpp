@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/version.h"
+#include "cli/output_names.h"
 #include "cli/poster_options.h"
 #include "core/option_values.h"
 
@@ -365,6 +366,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
     }
   }
   if (ValueError e = CheckPosterOptions(options)) return UsageFailure(*e);
+  if (ValueError e = CheckOutputsDiffer(options)) return UsageFailure(*e);
   result.action = ParseResult::Action::kRender;
   result.exitCode = kExitOk;
   return result;

@@ -60,7 +60,9 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     return kExitFailure;
   };
   const bool picture = !options.outputFile.empty();
-  if (picture) {
+  // The -o of a sequence is a pattern, not a file: each frame's own name is
+  // checked as that frame comes.
+  if (picture && !options.sequence.zoomTo) {
     if (Status s = CheckOutputPath(options.outputFile); !s.ok()) return fail(s);
   }
   if (!options.saveViewFile.empty()) {

@@ -17,8 +17,12 @@ namespace zelvar::cli {
 /// (RunZoomSequence), then writes the view file of --save-view. The colour
 /// data file is read once, before the render. Failure messages go to
 /// `errors`, the progress line to `progress` (nullptr: no progress display).
-/// Returns the exit status: kExitOk, or kExitFailure after a message naming
-/// the file and the reason. Every file takes its place atomically once
+/// The picture's and the view file's names are checked (CheckOutputPath)
+/// before the colours are read; the -o of a sequence is a pattern, whose
+/// frames' names RunZoomSequence checks one by one. Returns the exit
+/// status: kExitOk, kExitUsage for a sequence that cannot be drawn (see
+/// RunZoomSequence), or kExitFailure after a message naming the file and
+/// the reason. Every file takes its place atomically once
 /// complete, so a failure never leaves a partial or destroyed file.
 int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* progress);
 

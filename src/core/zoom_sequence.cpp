@@ -2,7 +2,24 @@
 
 #include <cstdio>
 
+#include "core/view_step.h"
+
 namespace zelvar {
+namespace {
+
+// Frame 0's plane scaled by `scale` about the point: the four coordinates
+// of the frame whose scale that is.
+PlaneView ScaledPlane(const ZoomSequence& sequence, double scale) {
+  const PlaneView& first = sequence.start.plane;
+  PlaneView p;
+  p.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
+  p.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
+  p.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
+  p.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
+  return p;
+}
+
+}  // namespace
 
 double FrameScale(double factor, int frame) {
   double scale = 1.0;
@@ -11,15 +28,21 @@ double FrameScale(double factor, int frame) {
 }
 
 View FrameView(const ZoomSequence& sequence, int frame) {
-  const double scale = FrameScale(sequence.factor, frame);
   View view = sequence.start;
-  const PlaneView& first = sequence.start.plane;
-  PlaneView& p = view.plane;
-  p.realStart = sequence.pointReal + (first.realStart - sequence.pointReal) * scale;
-  p.realEnd = sequence.pointReal + (first.realEnd - sequence.pointReal) * scale;
-  p.imagStart = sequence.pointImag + (first.imagStart - sequence.pointImag) * scale;
-  p.imagEnd = sequence.pointImag + (first.imagEnd - sequence.pointImag) * scale;
+  view.plane = ScaledPlane(sequence, FrameScale(sequence.factor, frame));
   return view;
+}
+
+int FirstUnusableFrame(const ZoomSequence& sequence) {
+  // The scales one multiplication after another, which are FrameScale's
+  // products exactly, so each view is FrameView's without the quadratic cost.
+  double scale = 1.0;
+  for (int frame = 0; frame < sequence.frames; ++frame) {
+    if (frame > 0) scale = scale * sequence.factor;
+    const PlaneView plane = ScaledPlane(sequence, scale);
+    if (!UsableView(plane, sequence.start.width, sequence.start.height)) return frame;
+  }
+  return -1;
 }
 
 Status ParseFrameName(const std::string& text, FrameNamePattern* pattern) {

@@ -41,6 +41,12 @@ double FrameScale(double factor, int frame);
 /// The view of frame `frame` (0 .. frames - 1) of the sequence.
 View FrameView(const ZoomSequence& sequence, int frame);
 
+/// The first frame (0 .. frames - 1) whose view a scan cannot use
+/// (UsableView: an edge or a step that is not finite, or a step that is
+/// zero, as when a zoom goes past what a double can hold either way), or
+/// -1 when every frame's view is usable. Costs one view per frame.
+int FirstUnusableFrame(const ZoomSequence& sequence);
+
 /// A file name with one printf-style frame number: the text before it, the
 /// conversion itself (such as "%05d") and the text after it, with any "%%"
 /// already turned into "%".

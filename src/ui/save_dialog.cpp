@@ -1,5 +1,9 @@
 #include "ui/save_dialog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -16,12 +20,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "base/current_folder.h"
+#include "base/file_replace.h"
 #include "base/status.h"
 #include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
@@ -63,6 +70,45 @@ QString DriveOf(const QString& path) {
 QString Shown(const QString& path) {
   return QString::fromStdString(
       PrintableName(QFile::encodeName(QDir::toNativeSeparators(path)).toStdString()));
+}
+
+// True when `name` is an existing regular file (links followed, as the save
+// follows them) with content that is neither a BMP nor a PNG picture, or
+// whose first bytes cannot be read to tell: a file the save would replace
+// though it may be something else entirely (a palette, a text). An empty
+// file holds nothing to lose. Opened without blocking and only when a
+// regular file, so a FIFO's writer is never waited for.
+bool HoldsSomethingElse(const std::string& name) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+    return false;
+  }
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return true;
+  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char head[sizeof kPng] = {};
+  ssize_t got = 0;
+  do {
+    got = ::pread(fd, head, sizeof head, 0);
+  } while (got < 0 && errno == EINTR);
+  ::close(fd);
+  if (got < 0) return true;
+  const bool bmp = got >= 2 && head[0] == 'B' && head[1] == 'M';
+  const bool png =
+      got == static_cast<ssize_t>(sizeof kPng) && std::memcmp(head, kPng, sizeof kPng) == 0;
+  return !bmp && !png;
+}
+
+// Before a picture replaces a file that is not one, the person says so:
+// clicking a colour data file or a text in the file list and pressing OK
+// is easily a slip. A name the save refuses anyway gets no question (the
+// save's message follows). True when the save may go on.
+bool ConfirmReplacing(QWidget* parent, const QString& path, const std::string& name) {
+  if (!CheckReplaceable(name).ok() || !HoldsSomethingElse(name)) return true;
+  const QString title = parent->windowTitle().isEmpty() ? QString("Save") : parent->windowTitle();
+  return QMessageBox::question(
+             parent, title, Shown(path) + " is not a picture.\nReplace it with the picture?",
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 // A directory can be shown and entered when it can be listed and made the
@@ -338,6 +384,7 @@ void SaveDialog::buttonClicked(int index) {
 
 bool SaveDialog::saveTo(const QString& path) {
   const std::string name = QFile::encodeName(path).toStdString();
+  if (!ConfirmReplacing(this, path, name)) return false;
   const bool png = pngSaver_ && path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
   const Status status = png ? pngSaver_(name) : SaveBmp(canvas_, name);
   if (status.ok()) return true;

@@ -37,4 +37,11 @@ if [ -n "$free_display" ]; then
   check "no server on $free_display" "zelvar: cannot connect to the display $free_display" \
     DISPLAY="$free_display"
 fi
+if [ -n "$free_display" ]; then
+  # A display name that would set the terminal's title and break the line
+  # is shown escaped.
+  check "a display name with control bytes" \
+    "zelvar: cannot connect to the display \\x1b]0;owned\\x07\\nx$free_display" \
+    DISPLAY=$'\e]0;owned\a\nx'"$free_display"
+fi
 exit $((failures > 0))

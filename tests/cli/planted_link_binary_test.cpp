@@ -33,7 +33,7 @@ TEST(PlantedLink, EveryOutputRefusesAnotherUsersFolderLink) {
        {"v.view"}},
       {"the frames",
        {"-o", "shared/dir/f%d.png", "--zoom-to", "0,0", "--zoom-factor", "0.5", "--frames", "2"},
-       "shared/dir/f%d.png",
+       "shared/dir/f0.png",  // each frame's own name is checked as it comes
        {"f0.png", "f1.png"}},
   };
   for (const uid_t owner : {kDaemon, uid_t{0}}) {

@@ -185,6 +185,111 @@ TEST(ZoomSequenceRun, WrongSequenceOptionsAreUsageErrors) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
+// A sequence of which some frame leaves what a double can draw (an edge
+// that overflows zooming out, edges that round together zooming in) is a
+// usage error naming the first such frame, whichever frames the run
+// renders, and nothing is written.
+TEST(ZoomSequenceRun, FramesBeyondTheArithmeticAreRefusedBeforeAnyIsWritten) {
+  const Args small = {"--mono", "--size", "8x6", "-o", "f%d.png"};
+  // Zooming out by 2 from the default view overflows after about a thousand frames.
+  ZoomSequence doubling;
+  doubling.start.width = 8;
+  doubling.start.height = 6;
+  doubling.frames = 1100;
+  doubling.factor = 2;
+  const int overflow = FirstUnusableFrame(doubling);
+  ASSERT_GT(overflow, 1000);
+  const struct {
+    Args args;
+    std::string start;  // the first line's beginning, after "zelvar-render: "
+    const char* plane;  // in the first line
+  } cases[] = {
+      {{"--zoom-to", "0,0", "--zoom-factor", "1e300", "--frames", "3"},
+       "--zoom-factor: frame 2 of the sequence leaves the range",
+       "(real -inf,-inf, imag inf,inf at 8x6 pixels)"},
+      {{"--zoom-to", "0,0", "--zoom-factor", "1e300", "--frames", "3", "--frame-range", "0:0"},
+       "--zoom-factor: frame 2 of the sequence leaves the range",
+       "(real -inf,-inf, imag inf,inf at 8x6 pixels)"},
+      {{"--zoom-to", "1,1", "--zoom-factor", "1e-300", "--frames", "2"},
+       "--zoom-factor: frame 1 of the sequence leaves the range",
+       "(real 1,1, imag 1,1 at"},
+      {{"--real", "1,1", "--zoom-to", "0,0", "--zoom-factor", "0.5", "--frames", "2"},
+       "--zoom-to: frame 0, the starting view, (real 1,1,",
+       "has no width or height"},
+      {{"--zoom-to", "0,0", "--zoom-factor", "2", "--frames", "1100"},
+       "--zoom-factor: frame " + std::to_string(overflow) + " of the sequence leaves the range",
+       "-inf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    ScratchDir dir;
+    const ProcessResult r = RunRenderBinary(dir.path(), With(small, c.args));
+    EXPECT_EQ(r.exitCode, 2);
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_TRUE(first.starts_with("zelvar-render: " + c.start)) << first;
+    EXPECT_NE(first.find(c.plane), std::string::npos) << first;
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// -o is a pattern, not a file: each frame's own name is what is checked,
+// frame by frame. A folder per frame works; a file named like the pattern
+// is no frame and stays alone; a frame whose name cannot be written stops
+// the run there, naming it, with the frames before it whole.
+TEST(ZoomSequenceRun, EachFramesOwnNameIsChecked) {
+  const Args seq = {"--mono",   "--size", "8x6",           "--zoom-to", "0,0",
+                    "--frames", "2",      "--zoom-factor", "0.5"};
+  const struct {
+    const char* what;
+    std::vector<std::string> folders;
+    const char* fifo;  // a FIFO made first, or nullptr
+    const char* pattern;
+    int exitCode;
+    const char* err;
+    std::vector<std::string> frames;  // written, as regular files
+  } cases[] = {
+      {"a folder per frame", {"d0", "d1"}, nullptr, "d%d/f.png", 0, "", {"d0/f.png", "d1/f.png"}},
+      {"a FIFO named like the pattern", {}, "f%d.png", "f%d.png", 0, "", {"f0.png", "f1.png"}},
+      {"a frame's folder missing",
+       {"d0"},
+       nullptr,
+       "d%d/f.png",
+       1,
+       "zelvar-render: d1/f.png: No such file or directory\n",
+       {"d0/f.png"}},
+      {"a FIFO named like a frame",
+       {},
+       "f1.png",
+       "f%d.png",
+       1,
+       "zelvar-render: f1.png: not a regular file\n",
+       {"f0.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    for (const std::string& f : c.folders) ASSERT_EQ(mkdir((dir / f).c_str(), 0755), 0);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((dir / c.fifo).c_str(), 0644), 0);
+    }
+    const ProcessResult r = RunRenderBinary(dir.path(), With(seq, {"-o", c.pattern}));
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.err, c.err);
+    for (const std::string& frame : c.frames) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir / frame).c_str(), &st), 0) << frame;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << frame;
+      std::string stored;
+      EXPECT_TRUE(ReadPngViewTextFile(dir / frame, &stored).ok()) << frame;
+    }
+    if (c.fifo) {
+      struct stat st {};
+      ASSERT_EQ(lstat((dir / c.fifo).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+  }
+}
+
 // A disk that fills up part-way through: a small tmpfs, mounted in a
 // child's own mount namespace. The run fails with the full frame's name and
 // the reason; every frame before it is whole and equal to a run with room.

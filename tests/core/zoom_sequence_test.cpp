@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/view_step.h"
+
 namespace zelvar {
 namespace {
 
@@ -58,6 +60,37 @@ TEST(ZoomSequence, ScaleIsRepeatedMultiplication) {
   const ZoomSequence sequence = Sequence(0.99);
   EXPECT_EQ(FrameView(sequence, 1000).plane.realEnd, 0.25 + 1.75 * scale);
   EXPECT_EQ(FrameView(sequence, 1000).plane.imagStart, -0.5 + 2.0 * scale);
+}
+
+// The first frame whose view a scan cannot use: an edge that overflows to
+// infinity zooming out, a view whose edges round together zooming in. It
+// is the first frame for which FrameView's view fails UsableView.
+TEST(ZoomSequence, FirstUnusableFrameIsWhereTheArithmeticEnds) {
+  const struct {
+    double factor;
+    int frames;
+    int expected;  // -1: every frame usable; -2: at least 1, as FrameView says
+  } cases[] = {
+      {0.5, 10, -1}, {2, 10, -1},   {1e300, 3, 2},  {1e300, 2, -1},  {1e-300, 5, 1},
+      {1e200, 3, 2}, {2, 2000, -2}, {0.5, 200, -2}, {0.9, 1000, -2}, {1 + 1e-15, 100, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.factor << " x " << c.frames);
+    ZoomSequence sequence = Sequence(c.factor);
+    sequence.frames = c.frames;
+    int brute = -1;
+    for (int k = 0; k < c.frames && brute < 0; ++k) {
+      const View v = FrameView(sequence, k);
+      if (!UsableView(v.plane, v.width, v.height)) brute = k;
+    }
+    const int found = FirstUnusableFrame(sequence);
+    EXPECT_EQ(found, brute);
+    if (c.expected == -2) {
+      EXPECT_GE(found, 1);
+    } else {
+      EXPECT_EQ(found, c.expected);
+    }
+  }
 }
 
 TEST(FrameName, NumbersEachFrame) {

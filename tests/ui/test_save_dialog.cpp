@@ -120,6 +120,24 @@ std::shared_ptr<QString> AnswerMessage(QDialog* over) {
   return text;
 }
 
+// Arms the answer to the question that the next step raises: records its
+// text and presses `answer` (Yes or No).
+std::shared_ptr<QString> AnswerQuestion(QDialog* over, QMessageBox::StandardButton answer) {
+  auto text = std::make_shared<QString>();
+  DriveDialog(
+      nullptr,
+      [text, answer](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        QVERIFY(box != nullptr);
+        QVERIFY(box->button(QMessageBox::Yes) != nullptr);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        *text = box->text();
+        QTest::mouseClick(box->button(answer), Qt::LeftButton);
+      },
+      over);
+  return text;
+}
+
 }  // namespace
 
 class SaveDialogTest : public QObject {
@@ -146,7 +164,7 @@ class SaveDialogTest : public QObject {
     QVERIFY(QDir(root_).mkpath("pics"));
     WriteFile(root_ + "/b.txt", "text");
     WriteFile(root_ + "/a.bmp", "old");
-    WriteFile(root_ + "/pics/old.bmp", "older");
+    WriteFile(root_ + "/pics/old.bmp", "BM older");
     QVERIFY(QDir::setCurrent(root_));
   }
 
@@ -191,7 +209,10 @@ class SaveDialogTest : public QObject {
     Run([&](QDialog* d) {
       ClickFile(d, FileItem(d, "b.txt"), false);
       QCOMPARE(NameBox(d)->text(), QString("b.txt"));
+      // b.txt is no picture: the save asks first.
+      auto question = AnswerQuestion(d, QMessageBox::Yes);
       QTest::mouseClick(Ok(d), Qt::LeftButton);
+      QVERIFY2(question->startsWith("b.txt"), qPrintable(*question));
     });
     ExpectPicture(root_ + "/b.txt");
     QCOMPARE(Contents(root_ + "/a.bmp"), QByteArray("old"));
@@ -267,6 +288,61 @@ class SaveDialogTest : public QObject {
     if (!existing.isEmpty()) QCOMPARE(Contents(existing), before);
     if (existing.isEmpty()) QVERIFY(!QFileInfo(name).isFile());
     QVERIFY(QFileInfo(root_ + "/pics").isDir());
+  }
+
+  // A file that is not a picture is replaced only when the person says so;
+  // pictures (BMP, PNG) and empty files are replaced without a question, as
+  // before. Both ways to save: OK after a click in the file list, and a
+  // double-click.
+  void replacingSomethingElseAsksFirst_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<int>("answer");  // 0: no question expected
+    QTest::addColumn<bool>("replaced");
+    const QByteArray palette = "0000\n7FFF\n1234\n";
+    const QByteArray png("\x89PNG\r\n\x1a\n and the rest", 20);
+    QTest::newRow("palette, OK, No") << palette << false << int(QMessageBox::No) << false;
+    QTest::newRow("palette, double-click, No") << palette << true << int(QMessageBox::No) << false;
+    QTest::newRow("palette, OK, Yes") << palette << false << int(QMessageBox::Yes) << true;
+    QTest::newRow("palette, double-click, Yes") << palette << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("one byte B") << QByteArray("B") << false << int(QMessageBox::No) << false;
+    QTest::newRow("PNG signature cut short")
+        << png.left(7) << true << int(QMessageBox::No) << false;
+    QTest::newRow("a BMP") << QByteArray("BM old") << false << 0 << true;
+    QTest::newRow("a PNG, double-click") << png << true << 0 << true;
+    QTest::newRow("empty") << QByteArray() << false << 0 << true;
+  }
+
+  void replacingSomethingElseAsksFirst() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, doubleClick);
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    WriteFile(root_ + "/COLOR.DAT", content);
+    Run([&](QDialog* d) {
+      std::shared_ptr<QString> question;
+      if (answer != 0) {
+        question = AnswerQuestion(d, static_cast<QMessageBox::StandardButton>(answer));
+      }
+      ClickFile(d, FileItem(d, "COLOR.DAT"), doubleClick);
+      if (!doubleClick) QTest::mouseClick(Ok(d), Qt::LeftButton);
+      if (question) {
+        // The name as the save uses it: the typed one, or the clicked file's path.
+        const QString name = doubleClick ? root_ + "/COLOR.DAT" : QString("COLOR.DAT");
+        QCOMPARE(*question, name + " is not a picture.\nReplace it with the picture?");
+      }
+      // No: the dialog stays open on the same file, to choose again.
+      QCOMPARE(d->isVisible(), !replaced);
+      if (d->isVisible()) {
+        QCOMPARE(NameBox(d)->text(), QString("COLOR.DAT"));
+        QTest::mouseClick(Cancel(d), Qt::LeftButton);
+      }
+    });
+    if (replaced) {
+      ExpectPicture(root_ + "/COLOR.DAT");
+    } else {
+      QCOMPARE(Contents(root_ + "/COLOR.DAT"), content);
+    }
   }
 
   void readOnlyFileIsLeftAsItWas() {
