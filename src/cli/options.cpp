@@ -90,6 +90,14 @@ const OptionSpec kOptions[] = {
        return ReadBackground(v, &o.settings.backgroundRed, &o.settings.backgroundGreen,
                              &o.settings.backgroundBlue);
      }},
+    {'\0', "--supersample", nullptr, "N",
+     "anti-aliasing: each pixel the mean of N x N samples,\n"
+     "the same view drawn N times as wide and as high, 1 to 8\n"
+     "(default 1)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.supersample = true;
+       return ReadSupersample(v, &o.supersample);
+     }},
     {'\0', "--from", nullptr, "PICTURE.png|VIEWFILE",
      "start from the view stored in a PNG that zelvar-render\n"
      "wrote, or in a view file; the options given here replace\n"

@@ -45,6 +45,7 @@ struct SettingsGiven {
   bool colorFile = false;
   bool mono = false;
   bool background = false;
+  bool supersample = false;
 };
 
 /// A zoom sequence: --zoom-to and the options that go with it (checked by
@@ -85,6 +86,8 @@ struct RenderOptions {
   std::string saveViewFile;
   /// true: no progress display.
   bool quiet = false;
+  /// --supersample: samples per pixel along each axis (View::supersample).
+  int supersample = 1;
   /// The zoom sequence, when --zoom-to is given.
   SequenceOptions sequence;
 };

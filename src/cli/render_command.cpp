@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "base/file_replace.h"
@@ -39,8 +40,10 @@ Status ResolveView(const RenderOptions& options, View* view, bool* colorFileFail
   if (!options.fromFile.empty()) {
     if (Status s = LoadView(options.fromFile, &result); !s.ok()) return s;
     ApplyGiven(options.settings, options.given, &result);
+    if (options.given.supersample) result.supersample = options.supersample;
   } else {
     result = ViewOf(options.settings);
+    result.supersample = options.supersample;
   }
   if (result.palette.mono) {
     result.palette.words.clear();
@@ -92,6 +95,26 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
                                         [&rows](int done) { rows.Update(done); });
     rows.Finish();
     if (!saved.ok()) return fail(saved);
+  } else if (picture && view.supersample > 1) {
+    // Supersampled: drawn in bands (as a PNG is) into the canvas, which is
+    // then saved.
+    Canvas canvas;
+    if (Status s = canvas.Resize(view.width, view.height); !s.ok()) return fail(s);
+    RowProgress rows(progress);
+    rows.Begin("", view.height);
+    const Status drawn =
+        RenderBands(view, BandOptionsOf(options.scan),
+                    [&](const std::uint8_t* pixels, std::size_t stride, int firstRow, int count) {
+                      for (int y = 0; y < count; ++y) {
+                        std::memcpy(canvas.PixelBytes(0, firstRow + y),
+                                    pixels + static_cast<std::size_t>(y) * stride, stride);
+                      }
+                      rows.Update(firstRow + count);
+                      return Status::Ok();
+                    });
+    rows.Finish();
+    if (!drawn.ok()) return fail(drawn);
+    if (Status s = SaveBmp(canvas, options.outputFile); !s.ok()) return fail(s);
   } else if (picture) {
     // The whole picture is rendered before the file is touched: a failure
     // on the way (memory) leaves any existing file alone.

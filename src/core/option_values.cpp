@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/strict_number.h"
+#include "core/view.h"
 
 namespace zelvar {
 std::string Quoted(std::string_view text) {
@@ -76,6 +77,16 @@ ValueError ReadBackground(std::string_view text, double* red, double* green, dou
   *red = static_cast<double>(*c[0]);
   *green = static_cast<double>(*c[1]);
   *blue = static_cast<double>(*c[2]);
+  return std::nullopt;
+}
+
+ValueError ReadSupersample(std::string_view text, int* samples) {
+  const std::optional<long long> v = StrictIntegerInRange(text, 1, kMaxSupersample);
+  if (!v) {
+    return "must be a whole number from 1 to " + std::to_string(kMaxSupersample) + ", got " +
+           Quoted(text);
+  }
+  *samples = static_cast<int>(*v);
   return std::nullopt;
 }
 

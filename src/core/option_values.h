@@ -38,6 +38,9 @@ ValueError ReadSize(std::string_view text, int* width, int* height);
 /// "R,G,B", each a whole number 0 to 255.
 ValueError ReadBackground(std::string_view text, double* red, double* green, double* blue);
 
+/// Samples per pixel along each axis: a whole number, 1 to kMaxSupersample.
+ValueError ReadSupersample(std::string_view text, int* samples);
+
 /// A whole number of threads, 1 to kMaxThreads.
 ValueError ReadThreads(std::string_view text, int* threads);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,8 +19,24 @@ namespace zelvar {
 /// Called after every band with the number of rows done so far.
 using RowsDone = std::function<void(int rows)>;
 
+/// Receives a band of the picture: `rows` rows from `firstRow` on, B, G, R
+/// triples `stride` bytes from one row to the next. A failure stops the
+/// render and is returned.
+using BandSink =
+    std::function<Status(const std::uint8_t* pixels, std::size_t stride, int firstRow, int rows)>;
+
+/// Renders `view` (its palette's words read already, unless B/W) a band at
+/// a time, top band first, and hands each band to `sink`. With
+/// view.supersample N above 1, the bands are drawn at N*width x N*height
+/// (the scan's own positions at that size) and each pixel of a band is the
+/// mean of its N x N samples, channel by channel, rounded half up. A band
+/// holds as many rows as fit into `bandBudget` bytes with their samples
+/// (BandRows), so memory stays bounded whatever the size.
+Status RenderBands(const View& view, const BandScanOptions& scan, const BandSink& sink,
+                   std::size_t bandBudget = kBandBudgetBytes);
+
 /// Renders `view` (its palette's words read already, unless B/W) in bands
-/// (BandScanner, pixels exactly the whole scan's) and writes it to `path`
+/// (RenderBands: pixels exactly the whole scan's) and writes it to `path`
 /// as a PNG with ViewText(view) in its view chunk, each band encoded as soon
 /// as it is done. The file is replaced atomically: on any failure (disk
 /// full, memory) the old file, if any, stays as it was and nothing is left

@@ -6,7 +6,8 @@ namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
-         a.width == b.width && a.height == b.height && a.palette == b.palette;
+         a.width == b.width && a.height == b.height && a.palette == b.palette &&
+         a.supersample == b.supersample;
 }
 
 RenderSettings SettingsOf(const View& view) {
@@ -44,7 +45,9 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
   const std::streamsize precision = out.precision(17);
   out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
       << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
-      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette << "}";
+      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
+  if (view.supersample != 1) out << ", supersample " << view.supersample;
+  out << "}";
   out.precision(precision);
   return out;
 }

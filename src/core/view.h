@@ -16,6 +16,9 @@
 
 namespace zelvar {
 
+/// The most samples per pixel along each axis.
+inline constexpr int kMaxSupersample = 8;
+
 struct View {
   /// The plane rectangle: realStart at column 0, imagStart at row 0, the
   /// ends one column (row) past the last. Mirrored rectangles are allowed.
@@ -30,6 +33,11 @@ struct View {
   int height = 768;
   /// The colours and the background.
   Palette palette;
+
+  /// Samples per pixel along each axis, 1 to kMaxSupersample: each pixel is
+  /// the mean of the N x N pixels of the same view drawn at N*width x
+  /// N*height (core/png_poster.h). 1: the picture itself.
+  int supersample = 1;
 
   /// Equal field by field, the plane's coordinates bit for bit (a different
   /// zero is a different view).

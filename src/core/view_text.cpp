@@ -94,13 +94,26 @@ std::vector<std::string_view> Words(std::string_view text) {
 // Reads one "key value" line into the view. Returns the reason on failure.
 struct Parser {
   View view;
-  // Which single keys have been seen, in the order of ViewText.
-  enum Key { kReal, kImag, kPower, kMaxRepeat, kSize, kBackground, kMono, kColors, kKeyCount };
+  // Which single keys have been seen, in the order of ViewText. The keys
+  // from kFirstOptional on may be left out (views written without them).
+  enum Key {
+    kReal,
+    kImag,
+    kPower,
+    kMaxRepeat,
+    kSize,
+    kBackground,
+    kMono,
+    kColors,
+    kFirstOptional,
+    kSupersample = kFirstOptional,
+    kKeyCount
+  };
   bool seen[kKeyCount] = {};
   bool sawWords = false;
 
-  static constexpr const char* kNames[kKeyCount] = {"real", "imag",       "power", "max-repeat",
-                                                    "size", "background", "mono",  "colors"};
+  static constexpr const char* kNames[kKeyCount] = {
+      "real", "imag", "power", "max-repeat", "size", "background", "mono", "colors", "supersample"};
 
   ValueError Line(std::string_view line) {
     const std::size_t space = line.find(' ');
@@ -124,6 +137,7 @@ struct Parser {
       case kPower: e = ReadExponent(value, &view.exponent); break;
       case kMaxRepeat: e = ReadMaxRepeat(value, &view.maxRepeat); break;
       case kSize: e = ReadSize(value, &view.width, &view.height); break;
+      case kSupersample: e = ReadSupersample(value, &view.supersample); break;
       case kBackground:
         e = ReadBackground(value, &palette.backgroundRed, &palette.backgroundGreen,
                            &palette.backgroundBlue);
@@ -169,7 +183,7 @@ struct Parser {
   }
 
   ValueError Complete() const {
-    for (int k = 0; k < kKeyCount; ++k) {
+    for (int k = 0; k < kFirstOptional; ++k) {
       if (!seen[k]) return std::string(kNames[k]) + " is missing";
     }
     const std::size_t words = view.palette.words.size();
@@ -222,6 +236,9 @@ std::string ViewText(const View& view) {
           ExactNumber(palette.backgroundGreen) + "," + ExactNumber(palette.backgroundBlue);
   text += std::string("\nmono ") + (palette.mono ? "yes" : "no");
   text += "\ncolors " + EscapedName(palette.fileName);
+  // Written only when it is not 1, so that every view without it keeps its
+  // text.
+  if (view.supersample != 1) text += "\nsupersample " + std::to_string(view.supersample);
   for (std::size_t i = 0; i < palette.words.size(); ++i) {
     text += i % kWordsPerLine == 0 ? "\ncolor-words " : " ";
     text += WordText(palette.words[i]);

@@ -21,6 +21,10 @@
 // decides its colour), so the view needs no colour file; a B/W view needs
 // no colours and has none. "colors" keeps the file's name, with "%XX" for
 // a space, "%", control bytes and bytes above 126.
+//
+// Lines that only some views have follow "colors", each written only when
+// it is not the default, so a view without them has exactly the lines
+// above: "supersample N" (samples per pixel along each axis, 2 to 8).
 #pragma once
 
 #include <string>
