@@ -45,6 +45,8 @@ struct SettingsGiven {
   bool colorFile = false;
   bool mono = false;
   bool background = false;
+  /// --julia: the Julia set and its K.
+  bool julia = false;
 };
 
 /// A zoom sequence: --zoom-to and the options that go with it (checked by

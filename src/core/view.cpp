@@ -2,11 +2,15 @@
 
 #include <ostream>
 
+#include "base/same_bits.h"
+
 namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
-         a.width == b.width && a.height == b.height && a.palette == b.palette;
+         a.width == b.width && a.height == b.height && a.palette == b.palette &&
+         a.julia == b.julia &&
+         (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag)));
 }
 
 RenderSettings SettingsOf(const View& view) {
@@ -21,6 +25,9 @@ RenderSettings SettingsOf(const View& view) {
   s.backgroundRed = view.palette.backgroundRed;
   s.backgroundGreen = view.palette.backgroundGreen;
   s.backgroundBlue = view.palette.backgroundBlue;
+  s.julia = view.julia;
+  s.juliaReal = view.juliaReal;
+  s.juliaImag = view.juliaImag;
   return s;
 }
 
@@ -37,6 +44,9 @@ View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
   view.palette.backgroundRed = settings.backgroundRed;
   view.palette.backgroundGreen = settings.backgroundGreen;
   view.palette.backgroundBlue = settings.backgroundBlue;
+  view.julia = settings.julia;
+  view.juliaReal = settings.juliaReal;
+  view.juliaImag = settings.juliaImag;
   return view;
 }
 
@@ -44,7 +54,9 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
   const std::streamsize precision = out.precision(17);
   out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
       << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
-      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette << "}";
+      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
+  if (view.julia) out << ", julia " << view.juliaReal << "," << view.juliaImag;
+  out << "}";
   out.precision(precision);
   return out;
 }

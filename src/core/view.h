@@ -31,6 +31,13 @@ struct View {
   /// The colours and the background.
   Palette palette;
 
+  /// The Julia set of K = (juliaReal, juliaImag) instead of the Mandelbrot
+  /// set (RenderSettings::julia). K is compared bit for bit, and only when
+  /// julia.
+  bool julia = false;
+  double juliaReal = 0;
+  double juliaImag = 0;
+
   /// Equal field by field, the plane's coordinates bit for bit (a different
   /// zero is a different view).
   friend bool operator==(const View& a, const View& b);
@@ -44,7 +51,8 @@ RenderSettings SettingsOf(const View& view);
 View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words = {});
 
 /// "{real -1.255..-1.253, imag 0.0237..0.0257, n 2, max 511, 1024x768,
-/// {"COLOR.DAT" 256 words, background 0,0,0}}" (doubles with 17 digits).
+/// {"COLOR.DAT" 256 words, background 0,0,0}}" (doubles with 17 digits); a
+/// Julia view ends with ", julia RE,IM}".
 std::ostream& operator<<(std::ostream& out, const View& view);
 
 }  // namespace zelvar
