@@ -4,11 +4,19 @@
 //
 //   julia_bench
 //
-// Julia/<kernel>: K = -0.8 + 0.156i over -1.6..1.6 x -1.2..1.2, 1024 x 768.
-// Mandelbrot/<kernel>: the whole set, -2.5..1.5 x -1.5..1.5, 1024 x 768.
+// Pictures of 1024 x 768, limit 511, n = 2:
+//   Julia-outside/<kernel>: K = 0.255, a point just outside the Mandelbrot
+//     set, over -1.6..1.6 x -1.2..1.2: every pixel escapes, many after long
+//     orbits through the gap near z = 0.5;
+//   Mandelbrot-outside/<kernel>: 0.255..0.355 x -0.0375..0.0375, right of
+//     the cusp: every pixel escapes, slowly near the cusp;
+//   Julia-whole: K = -0.8 + 0.156i over the same plane, with inside pixels;
+//   Mandelbrot-whole: -2.5..1.5 x -1.5..1.5.
 // "evals/s" counts the evaluations the plain loop does (maxRepeat + 1 for a
-// point that never escapes), so the two pictures compare by rate; "evals"
-// is that number for one picture.
+// point that never escapes), so pictures compare by rate; "evals" is that
+// number for one picture. Where every pixel escapes it is the kernels' own
+// work too; on pictures with inside pixels the fast kernels stop orbits that
+// repeat exactly, and their figure depends on how many do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,8 +46,12 @@ struct Picture {
   double kr, ki;
 };
 
-const Picture kJulia = {"Julia", -1.6, 1.6, -1.2, 1.2, true, -0.8, 0.156};
-const Picture kMandelbrot = {"Mandelbrot", -2.5, 1.5, -1.5, 1.5, false, 0, 0};
+const Picture kPictures[] = {
+    {"Julia-outside", 0.45, 0.55, -0.0375, 0.0375, true, 0.255, 0},
+    {"Mandelbrot-outside", 0.28, 0.38, -0.0375, 0.0375, false, 0, 0},
+    {"Julia-whole", -1.6, 1.6, -1.2, 1.2, true, -0.8, 0.156},
+    {"Mandelbrot-whole", -2.5, 1.5, -1.5, 1.5, false, 0, 0},
+};
 
 struct Points {
   std::vector<double> cr, ci;
@@ -123,7 +135,7 @@ void ScanBench(benchmark::State& state, Picture picture) {
 }
 
 void RegisterAll() {
-  for (const Picture& picture : {kJulia, kMandelbrot}) {
+  for (const Picture& picture : kPictures) {
     for (Kernel kernel : RunnableKernels()) {
       const std::string name = std::string(picture.name) + "/" + KernelName(kernel);
       benchmark::RegisterBenchmark(name.c_str(), KernelBench, kernel, picture)
