@@ -56,6 +56,14 @@ const OptionSpec kOptions[] = {
        o.given.exponent = true;
        return ReadExponent(v, &o.settings.exponent);
      }},
+    {'\0', "--julia", nullptr, "RE,IM",
+     "the Julia set of K = RE + IM i: z starts at the pixel's\n"
+     "point and K takes C's place in z <- z^n + K",
+     [](std::string_view v, RenderOptions& o) -> ValueError {
+       o.given.julia = true;
+       o.settings.julia = true;
+       return ReadNumberPair(v, &o.settings.juliaReal, &o.settings.juliaImag);
+     }},
     {'\0', "--max-repeat", nullptr, "N",
      "maximum repetition count, 1 to 1048575 (default 511); 511\n"
      "and 255 colour as the window does, any other limit gives\n"
@@ -479,6 +487,11 @@ void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, View* to
     to->palette.backgroundRed = from.backgroundRed;
     to->palette.backgroundGreen = from.backgroundGreen;
     to->palette.backgroundBlue = from.backgroundBlue;
+  }
+  if (given.julia) {
+    to->julia = from.julia;
+    to->juliaReal = from.juliaReal;
+    to->juliaImag = from.juliaImag;
   }
 }
 

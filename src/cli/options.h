@@ -46,6 +46,8 @@ struct SettingsGiven {
   bool mono = false;
   bool background = false;
   bool supersample = false;
+  /// --julia: the Julia set and its K.
+  bool julia = false;
 };
 
 /// A zoom sequence: --zoom-to and the options that go with it (checked by

@@ -132,7 +132,8 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
       const double cr = columnReal_[static_cast<std::size_t>(x)];
       for (int y = 0; y < rows; ++y) {
         counts_[static_cast<std::size_t>(y)] =
-            EscapeCount(exponent_, cr, ci[static_cast<std::size_t>(y)], maxRepeat);
+            PixelCount(exponent_, settings_.julia, settings_.juliaReal, settings_.juliaImag, cr,
+                       ci[static_cast<std::size_t>(y)], maxRepeat);
       }
       paintColumn(x, counts_.data());
     }
@@ -142,6 +143,9 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   auto plan = std::make_shared<ColumnPlan>();
   plan->exponent = exponent_;
   plan->maxRepeat = maxRepeat;
+  plan->julia = settings_.julia;
+  plan->juliaReal = settings_.juliaReal;
+  plan->juliaImag = settings_.juliaImag;
   plan->firstColumn = 0;
   plan->cr = columnReal_;
   plan->ci = std::move(ci);

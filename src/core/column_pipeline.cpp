@@ -23,6 +23,9 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   ColumnBatch batch;
   batch.exponent = plan.exponent;
   batch.maxRepeat = plan.maxRepeat;
+  batch.julia = plan.julia;
+  batch.juliaReal = plan.juliaReal;
+  batch.juliaImag = plan.juliaImag;
   batch.ci = plan.ci.data();
   batch.rows = plan.rows();
   batch.cr = plan.cr.data() + (first - plan.firstColumn);

@@ -37,6 +37,10 @@ int WorkerThreads(int requested);
 struct ColumnPlan {
   int exponent = 2;
   int maxRepeat = 511;
+  /// The Julia set of K = (juliaReal, juliaImag), as ColumnBatch.
+  bool julia = false;
+  double juliaReal = 0;
+  double juliaImag = 0;
   int firstColumn = 0;
   /// Real part of each column, formed by repeated addition of dx.
   std::vector<double> cr;

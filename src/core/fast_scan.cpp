@@ -95,6 +95,9 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   const int exponent = BeginScan(settings, s);
   if (exponent == 0) return;
 
+  const bool julia = settings.julia;
+  const double juliaReal = settings.juliaReal;
+  const double juliaImag = settings.juliaImag;
   const int lastColumn = settings.width - 1;
   const Kernel kernel = ResolveKernel(options.kernel);
   const int threads = WorkerThreads(options.threads);
@@ -138,6 +141,10 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
         // They start over from the next column with the current values
         // while this thread computes the current column.
         auto fresh = MakePlan(exponent, key, s.px, lastColumn);
+        // The Julia fields, read once at the scan's start with the exponent.
+        fresh->julia = julia;
+        fresh->juliaReal = juliaReal;
+        fresh->juliaImag = juliaImag;
         if (workersPaint) {
           fresh->paintInto = &canvas;
           fresh->colors = &table;
@@ -155,6 +162,9 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       ColumnBatch batch;
       batch.exponent = exponent;
       batch.maxRepeat = key.maxRepeat;
+      batch.julia = julia;
+      batch.juliaReal = juliaReal;
+      batch.juliaImag = juliaImag;
       batch.ci = plan->ci.data();  // the current column's rows too
       batch.rows = key.rows;
       batch.cr = &key.cr;

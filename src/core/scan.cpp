@@ -20,6 +20,9 @@ void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& 
   const int exponent = BeginScan(settings, s);
   if (exponent == 0) return;
 
+  const bool julia = settings.julia;
+  const double juliaReal = settings.juliaReal;
+  const double juliaImag = settings.juliaImag;
   const int lastColumn = settings.width - 1;
   // The loop runs on the shared px: a run nested inside columnDone leaves it
   // past its own last column, and this scan then continues from there.
@@ -28,7 +31,7 @@ void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& 
     const int lastRow = settings.height - 1;
     for (s.py = 0; s.py <= lastRow; ++s.py) {
       const int maxRepeat = settings.maxRepeat;
-      const int count = EscapeCount(exponent, s.cr, s.ci, maxRepeat);
+      const int count = PixelCount(exponent, julia, juliaReal, juliaImag, s.cr, s.ci, maxRepeat);
       if (const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, count)) {
         canvas.SetPixel(s.px, s.py, *color);
       }

@@ -33,10 +33,11 @@ using ColumnDoneFn = std::function<bool(int px)>;
 /// or 0 when it is not 2, 3, 4 or 6 and the scan must paint nothing.
 int BeginScan(const RenderSettings& settings, ScanState& state);
 
-/// The plain reference scan. Reads realStart, realEnd, imagEnd, exponent and width once
-/// at its start; imagStart and height at the start of every column; maxRepeat
-/// for every pixel. Returns at once, touching nothing, for an exponent other
-/// than 2, 3, 4 or 6.
+/// The plain reference scan. Reads realStart, realEnd, imagEnd, exponent, width and
+/// the Julia fields once at its start (a Julia scan counts each pixel with
+/// JuliaEscapeCount from the pixel's point); imagStart and height at the start of every column;
+/// maxRepeat for every pixel. Returns at once, touching nothing, for an exponent other than 2, 3, 4
+/// or 6.
 void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& canvas,
                ScanState& state, const ColumnDoneFn& columnDone);
 

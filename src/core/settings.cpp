@@ -31,8 +31,9 @@ std::ostream& operator<<(std::ostream& out, const RenderSettings& s) {
   out << "{real " << s.realStart << ".." << s.realEnd << ", imag " << s.imagStart << ".."
       << s.imagEnd << ", n " << s.exponent << ", max " << s.maxRepeat << ", " << s.width << "x"
       << s.height << ", " << (s.mono ? "mono" : "colours " + std::string("\"") + s.colorFile + "\"")
-      << ", background " << s.backgroundRed << "," << s.backgroundGreen << "," << s.backgroundBlue
-      << "}";
+      << ", background " << s.backgroundRed << "," << s.backgroundGreen << "," << s.backgroundBlue;
+  if (s.julia) out << ", julia " << s.juliaReal << "," << s.juliaImag;
+  out << "}";
   out.precision(precision);
   return out;
 }

@@ -44,6 +44,14 @@ struct RenderSettings {
   /// times); false: colours from colorFile.
   bool mono = false;
 
+  /// The Julia set of K = (juliaReal, juliaImag) instead of the Mandelbrot
+  /// set: each pixel's orbit starts at the pixel's point and K takes C's
+  /// place in the formula (JuliaEscapeCount). Read once when a scan starts,
+  /// with the exponent.
+  bool julia = false;
+  double juliaReal = 0;
+  double juliaImag = 0;
+
   friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 
@@ -60,7 +68,8 @@ PackedColor EffectiveBackground(const RenderSettings& s);
 
 /// Every field, for test failure messages and diagnostics:
 /// "{real -1.255..-1.253, imag 0.0237..0.0257, n 2, max 511, 1024x768,
-/// colours "COLOR.DAT", background 0,0,0}" (doubles with 17 digits).
+/// colours "COLOR.DAT", background 0,0,0}" (doubles with 17 digits); a
+/// Julia record ends with ", julia RE,IM".
 std::ostream& operator<<(std::ostream& out, const RenderSettings& s);
 
 }  // namespace zelvar

@@ -2,12 +2,16 @@
 
 #include <ostream>
 
+#include "base/same_bits.h"
+
 namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
          a.width == b.width && a.height == b.height && a.palette == b.palette &&
-         a.supersample == b.supersample;
+         a.supersample == b.supersample &&
+         a.julia == b.julia &&
+         (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag)));
 }
 
 RenderSettings SettingsOf(const View& view) {
@@ -22,6 +26,9 @@ RenderSettings SettingsOf(const View& view) {
   s.backgroundRed = view.palette.backgroundRed;
   s.backgroundGreen = view.palette.backgroundGreen;
   s.backgroundBlue = view.palette.backgroundBlue;
+  s.julia = view.julia;
+  s.juliaReal = view.juliaReal;
+  s.juliaImag = view.juliaImag;
   return s;
 }
 
@@ -38,6 +45,9 @@ View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
   view.palette.backgroundRed = settings.backgroundRed;
   view.palette.backgroundGreen = settings.backgroundGreen;
   view.palette.backgroundBlue = settings.backgroundBlue;
+  view.julia = settings.julia;
+  view.juliaReal = settings.juliaReal;
+  view.juliaImag = settings.juliaImag;
   return view;
 }
 
@@ -47,6 +57,7 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
       << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
       << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
   if (view.supersample != 1) out << ", supersample " << view.supersample;
+  if (view.julia) out << ", julia " << view.juliaReal << "," << view.juliaImag;
   out << "}";
   out.precision(precision);
   return out;

@@ -34,6 +34,13 @@ struct View {
   /// The colours and the background.
   Palette palette;
 
+  /// The Julia set of K = (juliaReal, juliaImag) instead of the Mandelbrot
+  /// set (RenderSettings::julia). K is compared bit for bit, and only when
+  /// julia.
+  bool julia = false;
+  double juliaReal = 0;
+  double juliaImag = 0;
+
   /// Samples per pixel along each axis, 1 to kMaxSupersample: each pixel is
   /// the mean of the N x N pixels of the same view drawn at N*width x
   /// N*height (core/png_poster.h). 1: the picture itself.
@@ -52,7 +59,8 @@ RenderSettings SettingsOf(const View& view);
 View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words = {});
 
 /// "{real -1.255..-1.253, imag 0.0237..0.0257, n 2, max 511, 1024x768,
-/// {"COLOR.DAT" 256 words, background 0,0,0}}" (doubles with 17 digits).
+/// {"COLOR.DAT" 256 words, background 0,0,0}}" (doubles with 17 digits); a
+/// Julia view ends with ", julia RE,IM}".
 std::ostream& operator<<(std::ostream& out, const View& view);
 
 }  // namespace zelvar

@@ -111,6 +111,7 @@ struct Parser {
   };
   bool seen[kKeyCount] = {};
   bool sawWords = false;
+  bool sawJulia = false;
 
   static constexpr const char* kNames[kKeyCount] = {
       "real", "imag", "power", "max-repeat", "size", "background", "mono", "colors", "supersample"};
@@ -121,6 +122,7 @@ struct Parser {
     const std::string_view value =
         space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     if (key == "color-words") return ColorWords(value);
+    if (key == "julia") return Julia(value);
     int which = -1;
     for (int k = 0; k < kKeyCount; ++k) {
       if (key == kNames[k]) which = k;
@@ -160,6 +162,17 @@ struct Parser {
       }
     }
     if (e) return std::string(kNames[which]) + ": " + *e;
+    return std::nullopt;
+  }
+
+  // "julia RE,IM": the Julia set of K = RE + IM i. Optional, once.
+  ValueError Julia(std::string_view value) {
+    if (sawJulia) return std::string("julia given twice");
+    sawJulia = true;
+    if (ValueError e = ReadNumberPair(value, &view.juliaReal, &view.juliaImag)) {
+      return "julia: " + *e;
+    }
+    view.julia = true;
     return std::nullopt;
   }
 
@@ -230,6 +243,8 @@ std::string ViewText(const View& view) {
   text += "\nreal " + ExactNumber(plane.realStart) + "," + ExactNumber(plane.realEnd);
   text += "\nimag " + ExactNumber(plane.imagStart) + "," + ExactNumber(plane.imagEnd);
   text += "\npower " + std::to_string(view.exponent);
+  if (view.julia)
+    text += "\njulia " + ExactNumber(view.juliaReal) + "," + ExactNumber(view.juliaImag);
   text += "\nmax-repeat " + std::to_string(view.maxRepeat);
   text += "\nsize " + std::to_string(view.width) + "x" + std::to_string(view.height);
   text += "\nbackground " + ExactNumber(palette.backgroundRed) + "," +

@@ -13,6 +13,10 @@
 //   colors COLOR.DAT
 //   color-words 0006 0008 000A ... (256 words, 16 on a line)
 //
+// A Julia view has one more line, after "power", with K's parts:
+//   julia -0.80000000000000004,0.156
+// and a view without it is of the Mandelbrot set.
+//
 // Coordinates have 17 significant digits, so they read back bit for bit
 // (negative zero and values too small for a normal double included). Every
 // value is read by the same rules as the command-line option of the same

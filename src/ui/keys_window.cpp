@@ -22,6 +22,7 @@ std::vector<KeyHelpLine> KeyHelpLines() {
       {"Ctrl+Up", "Double the repetition limit"},
       {"Ctrl+Down", "Halve the repetition limit"},
       {"Shift over the picture", "Show C under the pointer and the limit"},
+      {"J over the picture", "Julia set of C under the pointer; J again: back"},
       {"Ctrl+C", "Copy the view as text"},
       {"Ctrl+V", "Paint the view copied as text"},
       {"Drop a PNG or view file", "Paint the view it holds"},

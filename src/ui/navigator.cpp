@@ -172,6 +172,10 @@ bool Navigator::windowKeyEvent(QEvent* event) {
       if (mods != Qt::NoModifier) return false;
       goHome();
       return true;
+    case Qt::Key_J:
+      if (mods != Qt::NoModifier) return false;
+      toggleJulia();
+      return true;
     case Qt::Key_Up:
       if (mods != Qt::ControlModifier) return false;
       changeLimit(DeeperLimit(settings_.maxRepeat));
@@ -285,6 +289,7 @@ void Navigator::goHome() {
   // Painted even when the view on screen is the default one already, as a
   // run of it would be.
   SetPlane(settings_, PlaneOf(defaults));
+  settings_.julia = false;  // the default view is of the Mandelbrot set
   history_.Record(currentView());
   emit runWanted();
 }
@@ -295,6 +300,35 @@ void Navigator::changeLimit(int limit) {
   settings_.maxRepeat = limit;
   history_.Record(currentView());
   emit runWanted();
+}
+
+void Navigator::toggleJulia() {
+  takePendingWheel();
+  View next = currentView();
+  if (settings_.julia) {
+    if (juliaFrom_) {
+      next = *juliaFrom_;
+    } else {
+      next.julia = false;
+      next.plane = PlaneOf(RenderSettings());
+    }
+    juliaFrom_.reset();
+  } else {
+    // K is the point the scan painted at this pixel of the picture on
+    // screen, as the Shift tip shows it.
+    const QPoint at = pointerInside_ && picture_->rect().contains(pointer_)
+                          ? pointer_
+                          : QPoint(shown_.width / 2, shown_.height / 2);
+    juliaFrom_ = currentView();
+    next.julia = true;
+    next.juliaReal = PositionAt(shown_.realStart, ColumnStep(shown_), at.x());
+    next.juliaImag = PositionAt(shown_.imagStart, RowStep(shown_), at.y());
+    // The whole set: |z| <= 2 across the width, centred on 0, in the
+    // picture's proportions.
+    const double halfHeight = 2.0 * settings_.height / settings_.width;
+    next.plane = {-2.0, 2.0, -halfHeight, halfHeight};
+  }
+  openView(next);
 }
 
 void Navigator::goTo(const PlaneView& view) {
@@ -318,8 +352,13 @@ void Navigator::showPointTip(const QPoint& at) {
   // The point the scan painted at this pixel of the picture on screen.
   const double real = PositionAt(shown_.realStart, ColumnStep(shown_), at.x());
   const double imag = PositionAt(shown_.imagStart, RowStep(shown_), at.y());
-  QToolTip::showText(picture_->mapToGlobal(at), PointTipText(real, imag, settings_.maxRepeat),
-                     picture_, QRect(), kTipShowMs);
+  QString text = PointTipText(real, imag, settings_.maxRepeat);
+  if (shown_.julia) {
+    text += QStringLiteral("\nJulia set of K: %1, %2")
+                .arg(QString::fromStdString(NumberText(shown_.juliaReal)),
+                     QString::fromStdString(NumberText(shown_.juliaImag)));
+  }
+  QToolTip::showText(picture_->mapToGlobal(at), text, picture_, QRect(), kTipShowMs);
   tipShown_ = true;
 }
 

@@ -4,8 +4,9 @@
 // around the point under the pointer; Backspace or Alt+Left and Alt+Right go
 // back and forward through the views; Home goes to the default view; Ctrl+Up
 // and Ctrl+Down double and halve the repetition limit; Shift shows the point
-// under the pointer. Each change is written into the settings and asks the
-// window for a new run.
+// under the pointer; J switches to the Julia set of the point under the
+// pointer and, in a Julia set, back to the view it came from. Each change is
+// written into the settings and asks the window for a new run.
 //
 // Every view is derived from the picture on screen (the settings its run
 // started with) in the scan's own arithmetic (core/view_step.h), so the box
@@ -14,6 +15,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <optional>
 
 #include "core/limits.h"
 #include "core/render_run.h"
@@ -87,6 +89,10 @@ class Navigator : public QObject {
   /// Home: the default settings' view, as a new view in the history.
   void goHome();
   void changeLimit(int limit);
+  /// J: from a Mandelbrot view, the whole Julia set of the point under the
+  /// pointer (the picture's centre when the pointer is elsewhere); from a
+  /// Julia view, the view J came from (the default view when there is none).
+  void toggleJulia();
   /// Writes `view` into the settings, records it and asks for a run.
   void goTo(const PlaneView& view);
   void restore(const View& view);
@@ -118,6 +124,9 @@ class Navigator : public QObject {
   QPoint pointer_;
   bool pointerInside_ = false;
   bool tipShown_ = false;
+
+  /// The Mandelbrot view the last J started from.
+  std::optional<View> juliaFrom_;
 };
 
 }  // namespace zelvar::ui

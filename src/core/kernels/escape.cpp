@@ -48,10 +48,8 @@ inline void Step6(double zr, double zi, double cr, double ci, double& nr, double
 }
 
 template <void (*Step)(double, double, double, double, double&, double&)>
-int Iterate(double cr, double ci, int maxRepeat) {
+int Iterate(double zr, double zi, double cr, double ci, int maxRepeat) {
   int count = 0;
-  double zr = 0;
-  double zi = 0;
   for (;;) {
     double nr;
     double ni;
@@ -69,14 +67,20 @@ int Iterate(double cr, double ci, int maxRepeat) {
 
 }  // namespace
 
-int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
+int JuliaEscapeCount(int exponent, double zr, double zi, double kr, double ki, int maxRepeat) {
   switch (exponent) {
-    case 2: return Iterate<Step2>(cr, ci, maxRepeat);
-    case 3: return Iterate<Step3>(cr, ci, maxRepeat);
-    case 4: return Iterate<Step4>(cr, ci, maxRepeat);
-    case 6: return Iterate<Step6>(cr, ci, maxRepeat);
+    case 2: return Iterate<Step2>(zr, zi, kr, ki, maxRepeat);
+    case 3: return Iterate<Step3>(zr, zi, kr, ki, maxRepeat);
+    case 4: return Iterate<Step4>(zr, zi, kr, ki, maxRepeat);
+    case 6: return Iterate<Step6>(zr, zi, kr, ki, maxRepeat);
     default: return kNoEscape;
   }
+}
+
+int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
+  // The Mandelbrot orbit is the Julia orbit that starts at z = 0 with C in
+  // K's place.
+  return JuliaEscapeCount(exponent, 0, 0, cr, ci, maxRepeat);
 }
 
 }  // namespace zelvar

@@ -28,17 +28,19 @@ using Scheduler = LaneScheduler<kVectors * kWidth>;
 // Runs every lane in step until some lane escapes, repeats or runs out of
 // evaluations, then retires just those lanes and blends their next pixels
 // into the registers.
-// Sets the lanes set in mask (all ones there) of every member of the orbit
-// to 0.
+// Starts the lanes set in mask (all ones there) at z0 = (zr0, zi0): 0 for
+// the Mandelbrot set, the pixel's point for a Julia set.
 template <int N>
-ZELVAR_AVX2 inline void ClearLanes(Orbit<N, Vec>& orbit, const __m256d& mask) {
-  orbit.zr = _mm256_andnot_pd(mask, orbit.zr);
-  orbit.zi = _mm256_andnot_pd(mask, orbit.zi);
+ZELVAR_AVX2 inline void StartLanes(Orbit<N, Vec>& orbit, const __m256d& mask, double zr0,
+                                   double zi0) {
+  const Orbit<N, Vec> start = OrbitFrom<N, Vec>(_mm256_set1_pd(zr0), _mm256_set1_pd(zi0));
+  orbit.zr = _mm256_blendv_pd(orbit.zr, start.zr, mask);
+  orbit.zi = _mm256_blendv_pd(orbit.zi, start.zi, mask);
   if constexpr (N == 2) {
-    orbit.diff = _mm256_andnot_pd(mask, orbit.diff);
+    orbit.diff = _mm256_blendv_pd(orbit.diff, start.diff, mask);
   } else {
-    orbit.zr2 = _mm256_andnot_pd(mask, orbit.zr2);
-    orbit.zi2 = _mm256_andnot_pd(mask, orbit.zi2);
+    orbit.zr2 = _mm256_blendv_pd(orbit.zr2, start.zr2, mask);
+    orbit.zi2 = _mm256_blendv_pd(orbit.zi2, start.zi2, mask);
   }
 }
 
@@ -47,19 +49,14 @@ ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
   Scheduler lanes(batch);
   lanes.Start();
   const __m256d four = _mm256_set1_pd(4.0);
-  const __m256d zero = _mm256_setzero_pd();
   // Lane state in locals so it stays in registers across the hot loop.
   Orbit<N, Vec> orbit[kVectors];
   Vec cr[kVectors];
   Vec ci[kVectors];
 #pragma GCC unroll 8
   for (int v = 0; v < kVectors; ++v) {
-    orbit[v].zr = orbit[v].zi = zero;
-    if constexpr (N == 2) {
-      orbit[v].diff = zero;
-    } else {
-      orbit[v].zr2 = orbit[v].zi2 = zero;
-    }
+    orbit[v] = OrbitFrom<N, Vec>(_mm256_load_pd(lanes.zr0 + kWidth * v),
+                                 _mm256_load_pd(lanes.zi0 + kWidth * v));
     cr[v] = _mm256_load_pd(lanes.cr + kWidth * v);
     ci[v] = _mm256_load_pd(lanes.ci + kWidth * v);
   }
@@ -122,7 +119,7 @@ ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
         // All ones in element l only.
         const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
         const __m256d mask = _mm256_castsi256_pd(_mm256_cmpeq_epi64(index, _mm256_set1_epi64x(l)));
-        ClearLanes(orbit[v], mask);
+        StartLanes(orbit[v], mask, lanes.zr0[lane], lanes.zi0[lane]);
         cr[v] = _mm256_blendv_pd(cr[v], _mm256_set1_pd(lanes.cr[lane]), mask);
         ci[v] = _mm256_blendv_pd(ci[v], _mm256_set1_pd(lanes.ci[lane]), mask);
       }

@@ -103,6 +103,21 @@ ZELVAR_AVX512 inline void ClearLanes(Orbit<N, Vec>& orbit, __mmask8 k) {
   }
 }
 
+// Starts the lanes set in k at z0 = (zr0, zi0), lane by lane.
+template <int N>
+ZELVAR_AVX512 inline void StartLanes(Orbit<N, Vec>& orbit, __mmask8 k, const Vec& zr0,
+                                     const Vec& zi0) {
+  const Orbit<N, Vec> start = OrbitFrom<N, Vec>(zr0, zi0);
+  orbit.zr = _mm512_mask_mov_pd(orbit.zr, k, start.zr);
+  orbit.zi = _mm512_mask_mov_pd(orbit.zi, k, start.zi);
+  if constexpr (N == 2) {
+    orbit.diff = _mm512_mask_mov_pd(orbit.diff, k, start.diff);
+  } else {
+    orbit.zr2 = _mm512_mask_mov_pd(orbit.zr2, k, start.zr2);
+    orbit.zi2 = _mm512_mask_mov_pd(orbit.zi2, k, start.zi2);
+  }
+}
+
 // Steps run between two looks at which lanes are finished (a look costs
 // about a third of an n = 2 step), and the finished lanes that make a look
 // hand out new pixels (each hand-out leaves the loop on a mispredicted
@@ -131,6 +146,9 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   const __m512d four = _mm512_set1_pd(4.0);
   const __m512d zero = _mm512_setzero_pd();
   const __m512d one = _mm512_set1_pd(1.0);
+  const bool julia = batch.julia;
+  const __m512d juliaReal = _mm512_set1_pd(batch.juliaReal);
+  const __m512d juliaImag = _mm512_set1_pd(batch.juliaImag);
   // Lane state in locals so it stays in registers across the hot loop.
   Orbit<N, Vec> orbit[kVectors];
   Vec cr[kVectors];
@@ -140,12 +158,8 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   __m512d end[kVectors];
 #pragma GCC unroll 8
   for (int v = 0; v < kVectors; ++v) {
-    orbit[v].zr = orbit[v].zi = zero;
-    if constexpr (N == 2) {
-      orbit[v].diff = zero;
-    } else {
-      orbit[v].zr2 = orbit[v].zi2 = zero;
-    }
+    orbit[v] = OrbitFrom<N, Vec>(_mm512_load_pd(lanes.zr0 + kWidth * v),
+                                 _mm512_load_pd(lanes.zi0 + kWidth * v));
     cr[v] = _mm512_load_pd(lanes.cr + kWidth * v);
     ci[v] = _mm512_load_pd(lanes.ci + kWidth * v);
     end[v] = _mm512_load_pd(lanes.end + kWidth * v);
@@ -209,7 +223,36 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
       const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
       ClearLanes(orbit[v], k);
     }
-    if (run.counts != nullptr && !AnyEscapesAtOnce(run, n)) {
+    if (run.counts != nullptr && julia) {
+      // A Julia run: each lane starts at its pixel's point, the column's
+      // real part and its row's imaginary part, with K in C's place.
+      lanes.TakeRun(n);
+      const __m512d newZr = _mm512_set1_pd(run.cr);
+      const __m512d newEnd = _mm512_set1_pd(run.end);
+      const __m512d newFirst = stepVec;
+      const double* newCi = run.ci;
+      __m512i newSlots = _mm512_add_epi64(
+          _mm512_set1_epi64(reinterpret_cast<std::intptr_t>(run.counts)),
+          _mm512_set_epi64(7 * kCountBytes, 6 * kCountBytes, 5 * kCountBytes, 4 * kCountBytes,
+                           3 * kCountBytes, 2 * kCountBytes, kCountBytes, 0));
+#pragma GCC unroll 8
+      for (int v = 0; v < kVectors; ++v) {
+        const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+        const int taken = std::popcount(static_cast<unsigned>(k));
+        const __m512d newZi = _mm512_mask_expandloadu_pd(zero, k, newCi);
+        newCi += taken;
+        StartLanes(orbit[v], k, newZr, newZi);
+        cr[v] = _mm512_mask_mov_pd(cr[v], k, juliaReal);
+        ci[v] = _mm512_mask_mov_pd(ci[v], k, juliaImag);
+        end[v] = _mm512_mask_mov_pd(end[v], k, newEnd);
+        _mm512_mask_store_pd(lanes.first + kWidth * v, k, newFirst);
+        void* const slots = lanes.slot + kWidth * v;
+        _mm512_store_si512(slots, _mm512_mask_expand_epi64(_mm512_load_si512(slots), k, newSlots));
+        newSlots = _mm512_add_epi64(newSlots, _mm512_set1_epi64(taken * kCountBytes));
+        _mm512_mask_store_pd(lanes.savedZr + kWidth * v, k, newZr);
+        _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, newZi);
+      }
+    } else if (run.counts != nullptr && !AnyEscapesAtOnce(run, n)) {
       // Consecutive rows of one column: its cr, its rows' ci and slots in
       // lane order (an expanding load or expansion puts consecutive values
       // into the masked lanes), one end and first step, saved points z0 = 0.
@@ -239,13 +282,17 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
         _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, zero);
       }
     } else {
-      // Load wrote each lane's C and end (0 and +infinity for a lane with
-      // no pixel left), first step, slot and saved point: masked loads of
-      // those the kernel keeps in registers.
+      // Load wrote each lane's C, z0 and end (0, 0 and +infinity for a
+      // lane with no pixel left), first step, slot and saved point: masked
+      // loads of those the kernel keeps in registers.
       lanes.LoadEach(done, step);
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
+        if (julia) {
+          StartLanes(orbit[v], k, _mm512_load_pd(lanes.zr0 + kWidth * v),
+                     _mm512_load_pd(lanes.zi0 + kWidth * v));
+        }
         cr[v] = _mm512_mask_load_pd(cr[v], k, lanes.cr + kWidth * v);
         ci[v] = _mm512_mask_load_pd(ci[v], k, lanes.ci + kWidth * v);
         end[v] = _mm512_mask_load_pd(end[v], k, lanes.end + kWidth * v);

@@ -10,7 +10,8 @@ void CountColumnsPlain(const ColumnBatch& batch) {
   for (int k = 0; k < batch.columns; ++k) {
     StoredCount* counts = batch.counts[k];
     for (int row = 0; row < batch.rows; ++row) {
-      counts[row] = EscapeCount(batch.exponent, batch.cr[k], batch.ci[row], batch.maxRepeat);
+      counts[row] = PixelCount(batch.exponent, batch.julia, batch.juliaReal, batch.juliaImag,
+                               batch.cr[k], batch.ci[row], batch.maxRepeat);
     }
   }
 }

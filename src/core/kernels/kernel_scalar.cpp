@@ -24,11 +24,12 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
   lanes.Start();
   // Lane state lives in locals (not in the scheduler or a lambda capture) so
   // the compiler keeps it in registers across the hot loop.
-  Orbit<N, double> orbit[kLanes] = {};
+  Orbit<N, double> orbit[kLanes];
   double cr[kLanes];
   double ci[kLanes];
 #pragma GCC unroll 8
   for (int l = 0; l < kLanes; ++l) {
+    orbit[l] = OrbitFrom<N>(lanes.zr0[l], lanes.zi0[l]);
     cr[l] = lanes.cr[l];
     ci[l] = lanes.ci[l];
   }
@@ -75,7 +76,7 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
       // A lane whose z repeated has not escaped: retired with kNoEscape.
       if ((((escaped | expired | cycled) >> l) & 1) == 0) continue;
       lanes.Retire(l, step, (escaped >> l) & 1);
-      orbit[l] = {};
+      orbit[l] = OrbitFrom<N>(lanes.zr0[l], lanes.zi0[l]);
       cr[l] = lanes.cr[l];
       ci[l] = lanes.ci[l];
     }

@@ -53,6 +53,21 @@ struct Orbit<2, V> {
   V zr, zi, diff;
 };
 
+// The state of a lane that starts its pixel at z = (zr, zi): the squares
+// (or their difference) formed exactly as the escape test of a step that
+// ended at z forms them. From z = 0 every member is 0, the Mandelbrot start;
+// a Julia pixel starts at its own point.
+template <int N, typename V>
+[[gnu::always_inline]] inline Orbit<N, V> OrbitFrom(const V& zr, const V& zi) {
+  const V zr2 = zr * zr;
+  const V zi2 = zi * zi;
+  if constexpr (N == 2) {
+    return {zr, zi, zr2 - zi2};
+  } else {
+    return {zr, zi, zr2, zi2};
+  }
+}
+
 // One evaluation: z <- z^N + C, then the squares of the escape test.
 // Leaves the sum |z|^2 to be tested against 4 in `sum`. (Everything is
 // passed by reference: a vector passed by value to a function compiled
@@ -65,7 +80,12 @@ struct Orbit<2, V> {
 //   - 2*zr is zr + zr (both exact);
 //   - n = 4: (4*zr)*zi equals (4*zi)*zr, since multiplying by a power of two
 //     is exact as long as it does not overflow, and |z| <= 2 whenever a step
-//     starts (a lane is retired at its escape), so q1 and q2 share it;
+//     starts (a lane is retired at its escape), so q1 and q2 share it. The
+//     first step of a Julia pixel starts at the pixel's point, which may lie
+//     anywhere; only a part above a quarter of the double range makes 4*zr
+//     or 4*zi overflow, and then zr^4 or zi^4 is infinite, nr is infinite
+//     or NaN either way and the pixel escapes at that first step as in the
+//     reference;
 //   - n = 6: p2 and p3 share ((15*zr)*zr), their common first two factors.
 // (6*zr)*zi and (6*zi)*zr round differently, so q1 and q3 share nothing.
 // V is a scalar double or a vector type made with the vector_size attribute

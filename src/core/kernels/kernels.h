@@ -62,11 +62,18 @@ struct ColumnBatch {
   int columns = 0;
   /// counts[k][row] receives the count of pixel (column k, row).
   StoredCount* const* counts = nullptr;
+  /// The Julia set of K = (juliaReal, juliaImag): each pixel's orbit starts
+  /// at its own point (cr[k], ci[row]) and K takes C's place
+  /// (JuliaEscapeCount). false: the Mandelbrot set (EscapeCount).
+  bool julia = false;
+  double juliaReal = 0;
+  double juliaImag = 0;
 };
 
 /// Fills every count of the batch with the given kernel (resolved with
 /// ResolveKernel). counts[k][row] equals EscapeCount(exponent, cr[k],
-/// ci[row], maxRepeat).
+/// ci[row], maxRepeat), or for a Julia batch JuliaEscapeCount(exponent,
+/// cr[k], ci[row], juliaReal, juliaImag, maxRepeat).
 void CountColumns(Kernel kernel, const ColumnBatch& batch);
 
 }  // namespace zelvar

@@ -30,9 +30,14 @@
 // the sets settle into such exact cycles after some dozens or hundreds of
 // steps, which saves most of their evaluations (on the whole set about 45 %
 // of all). The kernel keeps one earlier point of each lane's orbit in
-// savedZr/savedZi: z0 = 0 when the lane takes its pixel, then every
+// savedZr/savedZi: z0 when the lane takes its pixel, then every
 // kCycleSaveSteps steps the current z; every kCycleCheckSteps steps it
 // compares z with it (see CycleCheckDue).
+//
+// Julia batches: a lane's pixel starts at z0 = its own point (zr0, zi0),
+// and K stands in cr and ci for every active lane; an idle lane still has
+// z0 = 0 and C = 0. No pixel is skipped as escaping at once: its first
+// evaluation is not the pixel's point.
 //
 // Internal to the kernels: include only from kernel_*.cpp. Plain scalar code,
 // shared by every kernel; its work is per finished pixel, not per step.
@@ -96,13 +101,17 @@ class LaneScheduler {
   /// True once every pixel of the batch has been handed to a lane.
   bool Draining() const { return nextColumn_ >= batch_.columns; }
 
-  /// Each lane's C, for the kernel to read after Start, Retire and LoadEach.
-  /// Written only by the scheduler.
+  /// Each lane's C (K for a Julia batch), for the kernel to read after
+  /// Start, Retire and LoadEach. Written only by the scheduler.
   alignas(64) double cr[L];
   alignas(64) double ci[L];
+  /// Each lane's z0, read with cr and ci: 0, or the pixel's point for a
+  /// Julia batch.
+  alignas(64) double zr0[L];
+  alignas(64) double zi0[L];
   /// A point of each lane's current orbit for the cycle test: written by
   /// the kernel at every save step (and set to 0 by a kernel that refills
-  /// lanes itself from a Run); the scheduler sets it to z0 = 0 whenever
+  /// lanes itself from a Run); the scheduler sets it to z0 whenever
   /// it loads a pixel into a lane.
   alignas(64) double savedZr[L];
   alignas(64) double savedZi[L];
@@ -178,7 +187,7 @@ class LaneScheduler {
   }
 
   /// Hands out the n pixels NextRun described: the kernel puts them into
-  /// its lanes (C, end, first, slot, z = 0 and saved points 0).
+  /// its lanes (C, end, first, slot, z = z0 and saved points z0).
   void TakeRun(int n) {
     nextRow_ += n;
     if (nextRow_ == batch_.rows) {
@@ -203,6 +212,8 @@ class LaneScheduler {
     const Bits bit = Bits{1} << lane;
     savedZr[lane] = 0;
     savedZi[lane] = 0;
+    zr0[lane] = 0;
+    zi0[lane] = 0;
     SkipEscapingAtOnce();
     if (nextColumn_ >= batch_.columns) {
       active_ &= ~bit;
@@ -216,8 +227,15 @@ class LaneScheduler {
     }
     active_ |= bit;
     slot[lane] = batch_.counts[nextColumn_] + nextRow_;
-    cr[lane] = batch_.cr[nextColumn_];
-    ci[lane] = batch_.ci[nextRow_];
+    if (batch_.julia) {
+      zr0[lane] = savedZr[lane] = batch_.cr[nextColumn_];
+      zi0[lane] = savedZi[lane] = batch_.ci[nextRow_];
+      cr[lane] = batch_.juliaReal;
+      ci[lane] = batch_.juliaImag;
+    } else {
+      cr[lane] = batch_.cr[nextColumn_];
+      ci[lane] = batch_.ci[nextRow_];
+    }
     start_[lane] = step;
     first[lane] = static_cast<double>(step);
     end[lane] = static_cast<double>(step + lastStep_ + 1);
@@ -241,6 +259,7 @@ class LaneScheduler {
   // the set, handing a lane a pixel costs more than the pixel's arithmetic.
   // Stores the count of every such pixel at the head of what is left.
   void SkipEscapingAtOnce() {
+    if (batch_.julia) return;
     while (nextColumn_ < batch_.columns &&
            EscapesAtOnce(batch_.cr[nextColumn_], batch_.ci[nextRow_])) {
       batch_.counts[nextColumn_][nextRow_] = 0;
