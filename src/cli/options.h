@@ -45,6 +45,9 @@ struct SettingsGiven {
   bool colorFile = false;
   bool mono = false;
   bool background = false;
+  // Palettes and colouring.
+  bool palette = false;
+  bool coloring = false;
 };
 
 /// A zoom sequence: --zoom-to and the options that go with it (checked by

@@ -31,8 +31,11 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   CountColumns(kernel, batch);
   if (plan.paintInto != nullptr && plan.colors != nullptr) {
     for (int k = 0; k < count; ++k) {
+      const ColumnPoints points{plan.exponent,
+                                plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
+                                plan.ci.data()};
       PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
-                  plan.background);
+                  plan.background, &points);
     }
   }
 }
@@ -40,7 +43,8 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
 }  // namespace
 
 void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
-                 const StoredCount* counts, int rows, std::optional<PackedColor> background) {
+                 const StoredCount* counts, int rows, std::optional<PackedColor> background,
+                 const ColumnPoints* points) {
   if (px < 0 || px >= canvas.width()) return;
   const int visible = std::min(rows, canvas.height());
   if (visible <= 0) return;
@@ -48,6 +52,15 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
   // own size fields, which the compiler would then reload for every pixel.
   std::uint8_t* pixel = canvas.PixelBytes(px, 0);
   const std::size_t stride = canvas.stride();
+  if (colors.smooth && points != nullptr) {
+    for (int py = 0; py < visible; ++py, pixel += stride) {
+      std::optional<PackedColor> color =
+          PixelColorOf(colors, points->exponent, maxRepeat, counts[py], points->cr, points->ci[py]);
+      if (!color) color = background;
+      if (color) StoreBgr(pixel, *color);
+    }
+    return;
+  }
   for (int py = 0; py < visible; ++py, pixel += stride) {
     std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py]);
     if (!color) color = background;

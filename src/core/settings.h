@@ -44,6 +44,14 @@ struct RenderSettings {
   /// times); false: colours from colorFile.
   bool mono = false;
 
+  // Palettes and colouring.
+  /// The --palette value: a built-in gradient's name or a palette file
+  /// (ReadPaletteSource); empty: the colour data file colorFile.
+  std::string palette;
+  /// true: smooth colouring (EscapeValue between palette fields); false: the
+  /// bands of the colour table.
+  bool smooth = false;
+
   friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 

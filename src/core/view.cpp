@@ -6,7 +6,7 @@ namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
-         a.width == b.width && a.height == b.height && a.palette == b.palette;
+         a.width == b.width && a.height == b.height && a.palette == b.palette && a.smooth == b.smooth;
 }
 
 RenderSettings SettingsOf(const View& view) {
@@ -21,6 +21,8 @@ RenderSettings SettingsOf(const View& view) {
   s.backgroundRed = view.palette.backgroundRed;
   s.backgroundGreen = view.palette.backgroundGreen;
   s.backgroundBlue = view.palette.backgroundBlue;
+  s.palette = view.palette.source;
+  s.smooth = view.smooth;
   return s;
 }
 
@@ -37,6 +39,8 @@ View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
   view.palette.backgroundRed = settings.backgroundRed;
   view.palette.backgroundGreen = settings.backgroundGreen;
   view.palette.backgroundBlue = settings.backgroundBlue;
+  view.palette.source = settings.palette;
+  view.smooth = settings.smooth;
   return view;
 }
 
@@ -44,7 +48,9 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
   const std::streamsize precision = out.precision(17);
   out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
       << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
-      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette << "}";
+      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
+  if (view.smooth) out << ", smooth";
+  out << "}";
   out.precision(precision);
   return out;
 }

@@ -31,6 +31,11 @@ struct View {
   /// The colours and the background.
   Palette palette;
 
+  // Colouring.
+  /// true: smooth colouring, each escaping pixel between two palette fields
+  /// by its EscapeValue; false: the documented bands.
+  bool smooth = false;
+
   /// Equal field by field, the plane's coordinates bit for bit (a different
   /// zero is a different view).
   friend bool operator==(const View& a, const View& b);

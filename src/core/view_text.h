@@ -12,6 +12,8 @@
 //   mono no
 //   colors COLOR.DAT
 //   color-words 0006 0008 000A ... (256 words, 16 on a line)
+//   palette ember                   (only for a --palette)
+//   coloring smooth                 (only for smooth colouring)
 //
 // Coordinates have 17 significant digits, so they read back bit for bit
 // (negative zero and values too small for a normal double included). Every
@@ -20,7 +22,8 @@
 // colour table reads them (the low 16 bits of each field's value, all that
 // decides its colour), so the view needs no colour file; a B/W view needs
 // no colours and has none. "colors" keeps the file's name, with "%XX" for
-// a space, "%", control bytes and bytes above 126.
+// a space, "%", control bytes and bytes above 126; so does "palette", the
+// --palette value the words came from (the words decide the colours).
 #pragma once
 
 #include <string>

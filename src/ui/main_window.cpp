@@ -212,7 +212,8 @@ Status MainWindow::shownView(View* view) {
   View result = ViewOf(shown);
   const Palette& used = program_.runPalette;
   if (!result.palette.mono) {
-    if (used.fileName == shown.colorFile && used.words.size() == kPaletteWords) {
+    if (used.fileName == shown.colorFile && used.source == shown.palette &&
+        used.words.size() == kPaletteWords) {
       result.palette.words = used.words;
     } else if (!program_.colorWords.empty()) {
       result.palette.words = program_.colorWords;

@@ -1,5 +1,7 @@
 #include "core/kernels/escape.h"
 
+#include <cmath>
+
 namespace zelvar {
 
 namespace {
@@ -76,6 +78,77 @@ int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
     case 4: return Iterate<Step4>(cr, ci, maxRepeat);
     case 6: return Iterate<Step6>(cr, ci, maxRepeat);
     default: return kNoEscape;
+  }
+}
+
+namespace {
+
+// EscapeCount's evaluations repeated up to the escaping one (count + 1 of
+// them, so the same z), then more of them while |z|^2 <= 2^40.
+template <void (*Step)(double, double, double, double, double&, double&)>
+double Value(double cr, double ci, int count, double log2n) {
+  double zr = 0;
+  double zi = 0;
+  for (int k = 0; k <= count; ++k) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    zr = nr;
+    zi = ni;
+  }
+  constexpr double kLarge = 1099511627776.0;  // 2^40
+  double sum = zr * zr + zi * zi;
+  int extra = 0;
+  while (sum <= kLarge && extra < kSmoothExtraSteps) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    const double next = nr * nr + ni * ni;
+    // A value past the largest double would lose the fraction; keep the last
+    // finite one.
+    if (!std::isfinite(next)) break;
+    zr = nr;
+    zi = ni;
+    sum = next;
+    ++extra;
+  }
+  if (!std::isfinite(sum) || !(sum > 4)) return count;
+  // log2|z| = log2(|z|^2) / 2 > 1 since |z|^2 > 4.
+  const double logAbs = FixedLog2(sum) * 0.5;
+  return ((count + 1.0) + extra) - FixedLog2(logAbs) / log2n;
+}
+
+}  // namespace
+
+double FixedLog2(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return 0;
+  int e = 0;
+  double m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1), exact
+  // Into [sqrt(1/2), sqrt(2)), where the series below converges fast.
+  if (m < 0.70710678118654752) {
+    m = m * 2;
+    e = e - 1;
+  }
+  // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.1716: the terms up to
+  // s^21 leave an error below 1e-17.
+  const double s = (m - 1) / (m + 1);
+  const double s2 = s * s;
+  double sum = 1.0 / 21;
+  for (int k = 19; k >= 1; k -= 2) sum = sum * s2 + 1.0 / k;
+  const double ln = 2 * s * sum;
+  constexpr double kLog2e = 1.4426950408889634074;
+  return e + ln * kLog2e;
+}
+
+double EscapeValue(int exponent, double cr, double ci, int count) {
+  if (count < 0) return count;
+  // log2 of 2, 3, 4 and 6 by the same routine as the rest.
+  switch (exponent) {
+    case 2: return Value<Step2>(cr, ci, count, 1.0);
+    case 3: return Value<Step3>(cr, ci, count, FixedLog2(3));
+    case 4: return Value<Step4>(cr, ci, count, 2.0);
+    case 6: return Value<Step6>(cr, ci, count, FixedLog2(6));
+    default: return count;
   }
 }
 

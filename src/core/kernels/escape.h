@@ -21,4 +21,22 @@ constexpr bool IsSupportedExponent(int exponent) {
 /// documented order and bracketing. Any other exponent returns kNoEscape.
 int EscapeCount(int exponent, double cr, double ci, int maxRepeat);
 
+/// log2(x) for a finite x > 0 by a fixed routine of IEEE operations only
+/// (frexp, then a series in the mantissa), so that it gives the same bits on
+/// every machine; accurate to about 1e-15. Anything else gives 0.
+double FixedLog2(double x);
+
+/// The continuous escape value of an escaping point C whose EscapeCount is
+/// `count` (0 or more): the evaluations are repeated exactly as EscapeCount
+/// makes them up to the escaping one, giving its z, then continued while
+/// |z|^2 <= 2^40, at most kSmoothExtraSteps more times (they change no count);
+/// with j such extra evaluations and z the last value,
+///   value = count + 1 + j - log2(log2|z|) / log2(n).
+/// It lies near count .. count + 1 and varies continuously across the
+/// bands. A z that overflowed (not finite) gives count.
+double EscapeValue(int exponent, double cr, double ci, int count);
+
+/// Most evaluations EscapeValue makes past the escaping one.
+inline constexpr int kSmoothExtraSteps = 64;
+
 }  // namespace zelvar
