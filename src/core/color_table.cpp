@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/kernels/escape.h"
-
 #include "core/view.h"
 
 namespace zelvar {
@@ -69,8 +68,7 @@ PackedColor SmoothColorOf(const ColorTable& table, int maxRepeat, double value) 
   auto mix = [t](int from, int to) {
     return static_cast<int>(std::floor(from + (to - from) * t + 0.5));
   };
-  return PackColor(mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)),
-                   mix(BlueOf(a), BlueOf(b)));
+  return PackColor(mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)), mix(BlueOf(a), BlueOf(b)));
 }
 
 std::optional<PackedColor> PixelColorOf(const ColorTable& table, int exponent, int maxRepeat,

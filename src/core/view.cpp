@@ -6,7 +6,8 @@ namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
-         a.width == b.width && a.height == b.height && a.palette == b.palette && a.smooth == b.smooth;
+         a.width == b.width && a.height == b.height && a.palette == b.palette &&
+         a.smooth == b.smooth;
 }
 
 RenderSettings SettingsOf(const View& view) {
