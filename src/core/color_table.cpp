@@ -36,6 +36,7 @@ Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
   Palette palette = ViewOf(settings).palette;
   if (Status s = ReadPaletteWords(palette); !s.ok()) return s;
   BuildColorTable(palette, settings.maxRepeat, table);
+  table.smooth = settings.smooth;
   return Status::Ok();
 }
 

@@ -42,6 +42,8 @@ PackedColor ColorOfField(std::string_view field);
 /// writes no slot) and fieldColors. Reads exactly the first 256 fields of
 /// the file. On failure (unreadable file, not a regular file, fewer than 256
 /// fields) returns an error naming the file and leaves the table as it was.
+/// Sets table.smooth from settings.smooth. settings.palette, when given,
+/// takes the colour data file's place (ReadPaletteSource).
 Status BuildColorTable(const RenderSettings& settings, ColorTable& table);
 
 /// The colour of a pixel that escaped after `count` repetitions in a scan
