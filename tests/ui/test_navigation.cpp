@@ -389,7 +389,7 @@ class NavigationTest : public QObject {
 
   // P steps through the built-in gradients and back to the colour data
   // file, S turns smooth colouring on and off; each paints the plain scan's
-  // picture of the new settings and is a view of the history.
+  // picture of the new settings, in the same view.
   void paletteAndSmoothKeys() {
     ObservedWindow window;
     StartWithAPicture(window, 160, 120);
@@ -409,20 +409,15 @@ class NavigationTest : public QObject {
     int beeps = 3;
     for (const char* next : {"ocean", "forest", "dusk", "ice", ""}) {
       QTest::keyClick(&window, Qt::Key_P);
-      QTRY_COMPARE(window.beeps, ++beeps);
+      ++beeps;
+      QTRY_COMPARE(window.beeps, beeps);
       QCOMPARE(s.palette, std::string(next));
       QVERIFY(s.smooth);
     }
     QCOMPARE(ReferenceDifference(window), QString());
-    // Back through the history: the palettes and colourings come back too.
-    for (int k = 0; k < 5; ++k) {
-      QTest::keyClick(&window, Qt::Key_Backspace);
-      QTRY_COMPARE(window.beeps, ++beeps);
-    }
-    QCOMPARE(s.palette, std::string("ember"));
-    QVERIFY(s.smooth);
-    QTest::keyClick(&window, Qt::Key_Backspace);
-    QTRY_COMPARE(window.beeps, ++beeps);
+    QTest::keyClick(&window, Qt::Key_S);
+    ++beeps;
+    QTRY_COMPARE(window.beeps, beeps);
     QVERIFY(!s.smooth);
     QCOMPARE(ReferenceDifference(window), QString());
     // With a modifier they are no keys of the window's.
