@@ -14,7 +14,7 @@ build=${1:?usage: $0 BUILD_DIR [RUNS] [COLOR.DAT]}
 runs=${2:-5}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 colors=${3:-$source_dir/data/COLOR.DAT}
-render=$build/src/zelvar-render
+render=$(cd "$build" && pwd)/src/zelvar-render
 [ -x "$render" ] || { echo "smooth.sh: no $render (build zelvar-render first)" >&2; exit 1; }
 [ -r "$colors" ] || { echo "smooth.sh: cannot read colour data file $colors" >&2; exit 1; }
 

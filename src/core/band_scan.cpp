@@ -122,13 +122,18 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   // The rows' imaginary parts, for smooth colouring (the fast path hands
   // `ci` to its plan).
   const double* rowImag = ci.data();
+  std::vector<double> values;
   auto paintColumn = [&](int x, const StoredCount* counts) {
     if (table_.smooth) {
-      const double cr = columnReal_[static_cast<std::size_t>(x)];
+      // The values of the whole column at once (EscapeValues), each pixel's
+      // PixelColorOf colour.
+      values.resize(static_cast<std::size_t>(rows));
+      EscapeValues(exponent_, columnReal_[static_cast<std::size_t>(x)], rowImag, counts, rows,
+                   values.data());
       for (int y = 0; y < rows; ++y) {
-        if (const std::optional<PackedColor> color =
-                PixelColorOf(table_, exponent_, maxRepeat, counts[y], cr, rowImag[y])) {
-          PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x, *color);
+        if (counts[y] >= 0) {
+          PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x,
+                     SmoothColorOf(table_, maxRepeat, values[static_cast<std::size_t>(y)]));
         }
       }
       return;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/kernels/escape.h"
+
 namespace zelvar {
 
 int WorkerThreads(int requested) {
@@ -53,10 +55,14 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
   std::uint8_t* pixel = canvas.PixelBytes(px, 0);
   const std::size_t stride = canvas.stride();
   if (colors.smooth && points != nullptr) {
+    // The values of the whole column at once (EscapeValues), each pixel's
+    // PixelColorOf colour.
+    static thread_local std::vector<double> values;
+    values.resize(static_cast<std::size_t>(visible));
+    EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data());
     for (int py = 0; py < visible; ++py, pixel += stride) {
-      std::optional<PackedColor> color =
-          PixelColorOf(colors, points->exponent, maxRepeat, counts[py], points->cr, points->ci[py]);
-      if (!color) color = background;
+      std::optional<PackedColor> color = background;
+      if (counts[py] >= 0) color = SmoothColorOf(colors, maxRepeat, values[py]);
       if (color) StoreBgr(pixel, *color);
     }
     return;

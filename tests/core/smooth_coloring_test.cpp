@@ -198,6 +198,25 @@ TEST(SmoothColoring, TheValueRunsOnAcrossTheBands) {
   EXPECT_LT(inside.largest, 0.01);
 }
 
+TEST(SmoothColoring, ColumnValuesAreThePixelsValuesBitForBit) {
+  for (const int n : {2, 3, 4, 6}) {
+    SCOPED_TRACE(n);
+    const int rows = 301;
+    std::vector<double> ci(rows);
+    for (int r = 0; r < rows; ++r) ci[r] = -1.2 + r * (2.4 / rows);
+    for (const double cr : {-1.9, -0.75, 0.0, 0.3, 0.45}) {
+      std::vector<std::int32_t> counts(rows);
+      for (int r = 0; r < rows; ++r) counts[r] = EscapeCount(n, cr, ci[r], 700);
+      std::vector<double> values(rows);
+      EscapeValues(n, cr, ci.data(), counts.data(), rows, values.data());
+      for (int r = 0; r < rows; ++r) {
+        const double want = EscapeValue(n, cr, ci[r], counts[r]);
+        EXPECT_EQ(std::memcmp(&values[r], &want, sizeof want), 0) << cr << " " << ci[r];
+      }
+    }
+  }
+}
+
 TEST(SmoothColoring, FixedLog2IsCloseToTheLibrarysAndExactAtPowersOfTwo) {
   for (int e = -1000; e <= 1000; e += 7) EXPECT_EQ(FixedLog2(std::ldexp(1.0, e)), e);
   for (double x = 1e-300; x < 1e300; x *= 1.37) {

@@ -1,6 +1,8 @@
 #include "core/kernels/escape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelvar {
 
@@ -83,19 +85,12 @@ int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
 
 namespace {
 
-// EscapeCount's evaluations repeated up to the escaping one (count + 1 of
-// them, so the same z), then more of them while |z|^2 <= 2^40.
-template <void (*Step)(double, double, double, double, double&, double&)>
-double Value(double cr, double ci, int count, double log2n) {
-  double zr = 0;
-  double zi = 0;
-  for (int k = 0; k <= count; ++k) {
-    double nr;
-    double ni;
-    Step(zr, zi, cr, ci, nr, ni);
-    zr = nr;
-    zi = ni;
-  }
+using StepFn = void (*)(double, double, double, double, double&, double&);
+
+// From the escaping z (after count + 1 evaluations): more evaluations while
+// |z|^2 <= 2^40, then the value.
+template <StepFn Step>
+double Finish(double zr, double zi, double cr, double ci, int count, double log2n) {
   constexpr double kLarge = 1099511627776.0;  // 2^40
   double sum = zr * zr + zi * zi;
   int extra = 0;
@@ -116,6 +111,69 @@ double Value(double cr, double ci, int count, double log2n) {
   // log2|z| = log2(|z|^2) / 2 > 1 since |z|^2 > 4.
   const double logAbs = FixedLog2(sum) * 0.5;
   return ((count + 1.0) + extra) - FixedLog2(logAbs) / log2n;
+}
+
+// EscapeCount's evaluations repeated up to the escaping one (count + 1 of
+// them, so the same z), then Finish.
+template <StepFn Step>
+double Value(double cr, double ci, int count, double log2n) {
+  double zr = 0;
+  double zi = 0;
+  for (int k = 0; k <= count; ++k) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    zr = nr;
+    zi = ni;
+  }
+  return Finish<Step>(zr, zi, cr, ci, count, log2n);
+}
+
+// Value for the escaping rows of a column, several at a time: each lane
+// makes exactly its own pixel's evaluations (a lane past its count computes
+// on but keeps its z), so every value is Value's, while the lanes' chains
+// of operations overlap. Rows are taken in order of their counts, so that
+// the lanes of a group finish close together.
+template <StepFn Step>
+void Values(double cr, const double* ci, const std::int32_t* counts, int rows, double log2n,
+            double* values) {
+  constexpr int kLanes = 8;
+  static thread_local std::vector<int> order;
+  order.clear();
+  for (int r = 0; r < rows; ++r) {
+    if (counts[r] >= 0) {
+      order.push_back(r);
+    } else {
+      values[r] = counts[r];
+    }
+  }
+  std::sort(order.begin(), order.end(), [counts](int a, int b) { return counts[a] < counts[b]; });
+  for (std::size_t g = 0; g < order.size(); g += kLanes) {
+    double zr[kLanes] = {};
+    double zi[kLanes] = {};
+    double laneCi[kLanes] = {};
+    int last[kLanes];
+    std::fill(last, last + kLanes, -1);
+    const int lanes = static_cast<int>(std::min<std::size_t>(kLanes, order.size() - g));
+    int most = 0;
+    for (int l = 0; l < lanes; ++l) {
+      laneCi[l] = ci[order[g + l]];
+      last[l] = counts[order[g + l]];
+      most = std::max(most, last[l]);
+    }
+    for (int k = 0; k <= most; ++k) {
+      for (int l = 0; l < kLanes; ++l) {
+        double nr;
+        double ni;
+        Step(zr[l], zi[l], cr, laneCi[l], nr, ni);
+        zr[l] = k <= last[l] ? nr : zr[l];
+        zi[l] = k <= last[l] ? ni : zi[l];
+      }
+    }
+    for (int l = 0; l < lanes; ++l) {
+      values[order[g + l]] = Finish<Step>(zr[l], zi[l], cr, laneCi[l], last[l], log2n);
+    }
+  }
 }
 
 }  // namespace
@@ -149,6 +207,18 @@ double EscapeValue(int exponent, double cr, double ci, int count) {
     case 4: return Value<Step4>(cr, ci, count, 2.0);
     case 6: return Value<Step6>(cr, ci, count, FixedLog2(6));
     default: return count;
+  }
+}
+
+void EscapeValues(int exponent, double cr, const double* ci, const std::int32_t* counts, int rows,
+                  double* values) {
+  switch (exponent) {
+    case 2: Values<Step2>(cr, ci, counts, rows, 1.0, values); return;
+    case 3: Values<Step3>(cr, ci, counts, rows, FixedLog2(3), values); return;
+    case 4: Values<Step4>(cr, ci, counts, rows, 2.0, values); return;
+    case 6: Values<Step6>(cr, ci, counts, rows, FixedLog2(6), values); return;
+    default:
+      for (int r = 0; r < rows; ++r) values[r] = counts[r];
   }
 }
 

@@ -2,6 +2,8 @@
 // every faster path must give the same count for every point.
 #pragma once
 
+#include <cstdint>
+
 namespace zelvar {
 
 /// The verdict "did not escape" of EscapeCount.
@@ -35,6 +37,12 @@ double FixedLog2(double x);
 /// It lies near count .. count + 1 and varies continuously across the
 /// bands. A z that overflowed (not finite) gives count.
 double EscapeValue(int exponent, double cr, double ci, int count);
+
+/// EscapeValue of rows 0 .. rows - 1 of a column: C = (cr, ci[r]) with
+/// count counts[r]; a negative count is copied as the value. The same
+/// values as EscapeValue pixel by pixel, several pixels at a time.
+void EscapeValues(int exponent, double cr, const double* ci, const std::int32_t* counts, int rows,
+                  double* values);
 
 /// Most evaluations EscapeValue makes past the escaping one.
 inline constexpr int kSmoothExtraSteps = 64;
