@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Smooth colouring against the bands: whole-program time of zelvar-render on
+# Smooth colouring against the bands: whole-program processor time of zelvar-render on
 # the default view (1024 x 768) with --coloring banded and --coloring smooth,
 # run alternately several times, as a PNG (posters in bands) and as a BMP
 # (the workers paint), and with the reference scan (--kernel plain). Prints
@@ -23,12 +23,11 @@ trap 'rm -rf "$work"' EXIT
 cp "$colors" "$work/COLOR.DAT"
 cd "$work"
 
+# Processor time (user + system) of one run: on a busy machine steadier
+# than the time on the clock.
 seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$render" -q "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  local TIMEFORMAT='%U + %S'
+  { time "$render" -q "$@" >/dev/null; } 2>&1 | bc -l
 }
 
 median() {
