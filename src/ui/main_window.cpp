@@ -202,8 +202,11 @@ void MainWindow::setCoordinates() {
   const std::string colorFile = program_.settings.colorFile;
   ShowCoordinateDialog(this, program_.settings);
   // Colours taken from an opened view belong to its file name; another
-  // name is read from its file again.
-  if (program_.settings.colorFile != colorFile) program_.colorWords.clear();
+  // name is read from its file again, in place of any palette.
+  if (program_.settings.colorFile != colorFile) {
+    program_.colorWords.clear();
+    program_.settings.palette.clear();
+  }
   navigator_->recordSettings();
 }
 
