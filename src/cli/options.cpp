@@ -106,6 +106,26 @@ const OptionSpec kOptions[] = {
        o.given.supersample = true;
        return ReadSupersample(v, &o.supersample);
      }},
+    // Palettes and colouring.
+    {'\0', "--palette", nullptr, "FILE|NAME",
+     "colours from a Fractint .map, a GIMP .gpl or a colour\n"
+     "data file, or a built-in gradient: ember, ocean,\n"
+     "forest, dusk or ice (instead of --colors)",
+     [](std::string_view v, RenderOptions& o) {
+       o.given.palette = true;
+       return ReadFileName(v, &o.settings.palette);
+     }},
+    {'\0', "--coloring", "--colouring", "banded|smooth",
+     "banded: one colour per repetition count (default);\n"
+     "smooth: escaping pixels shade between palette fields",
+     [](std::string_view v, RenderOptions& o) -> ValueError {
+       o.given.coloring = true;
+       if (v == "smooth" || v == "banded") {
+         o.settings.smooth = v == "smooth";
+         return std::nullopt;
+       }
+       return "must be banded or smooth, got " + Quoted(v);
+     }},
     {'\0', "--from", nullptr, "PICTURE.png|VIEWFILE",
      "start from the view stored in a PNG that zelvar-render\n"
      "wrote, or in a view file; the options given here replace\n"
@@ -482,6 +502,13 @@ void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, View* to
     to->palette.fileName = from.colorFile;
     to->palette.words.clear();
   }
+  if (given.colorFile && !given.palette) to->palette.source.clear();
+  if (given.palette) {
+    // A palette named on the command line replaces the stored colours.
+    to->palette.source = from.palette;
+    to->palette.words.clear();
+  }
+  if (given.coloring) to->smooth = from.smooth;
   if (given.mono) to->palette.mono = from.mono;
   if (given.background) {
     to->palette.backgroundRed = from.backgroundRed;

@@ -48,6 +48,9 @@ struct SettingsGiven {
   bool supersample = false;
   /// --julia: the Julia set and its K.
   bool julia = false;
+  // Palettes and colouring.
+  bool palette = false;
+  bool coloring = false;
 };
 
 /// A zoom sequence: --zoom-to and the options that go with it (checked by

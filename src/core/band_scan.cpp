@@ -31,6 +31,7 @@ void FillBackground(std::uint8_t* pixels, std::size_t stride, int width, int row
 ColorTable PaletteTable(const View& view) {
   ColorTable table{};
   BuildColorTable(view.palette, view.maxRepeat, table);
+  table.smooth = view.smooth;
   return table;
 }
 
@@ -118,7 +119,25 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   reachedImag_ = ci.back();
 
   const int maxRepeat = settings_.maxRepeat;
+  // The rows' imaginary parts, for smooth colouring (the fast path hands
+  // `ci` to its plan).
+  const double* rowImag = ci.data();
+  std::vector<double> values;
   auto paintColumn = [&](int x, const StoredCount* counts) {
+    if (table_.smooth) {
+      // The values of the whole column at once (EscapeValues), each pixel's
+      // PixelColorOf colour.
+      values.resize(static_cast<std::size_t>(rows));
+      EscapeValues(exponent_, columnReal_[static_cast<std::size_t>(x)], rowImag, counts, rows,
+                   values.data(), {settings_.julia, settings_.juliaReal, settings_.juliaImag});
+      for (int y = 0; y < rows; ++y) {
+        if (counts[y] >= 0) {
+          PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x,
+                     SmoothColorOf(table_, maxRepeat, values[static_cast<std::size_t>(y)]));
+        }
+      }
+      return;
+    }
     for (int y = 0; y < rows; ++y) {
       if (const std::optional<PackedColor> color = ColorOfCount(table_, maxRepeat, counts[y])) {
         PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x, *color);
@@ -149,6 +168,7 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   plan->firstColumn = 0;
   plan->cr = columnReal_;
   plan->ci = std::move(ci);
+  rowImag = plan->ci.data();
   pipeline_->Start(plan);
   for (int x = 0; x < width; ++x) paintColumn(x, pipeline_->Take(x));
 }

@@ -1,7 +1,9 @@
 #include "core/color_table.h"
 
+#include <cmath>
 #include <string>
 
+#include "core/kernels/escape.h"
 #include "core/view.h"
 
 namespace zelvar {
@@ -34,6 +36,7 @@ Status BuildColorTable(const RenderSettings& settings, ColorTable& table) {
   Palette palette = ViewOf(settings).palette;
   if (Status s = ReadPaletteWords(palette); !s.ok()) return s;
   BuildColorTable(palette, settings.maxRepeat, table);
+  table.smooth = settings.smooth;
   return Status::Ok();
 }
 
@@ -51,6 +54,30 @@ void BuildColorTable(const Palette& palette, int maxRepeat, ColorTable& table) {
   }
   FillEntries(maxRepeat, table, [&colors](int k) { return colors[k]; });
   table.fieldColors = colors;
+}
+
+PackedColor SmoothColorOf(const ColorTable& table, int maxRepeat, double value) {
+  const double p = maxRepeat == 255 ? value : value * 0.5;
+  const double whole = std::floor(p);
+  const double t = p - whole;
+  // whole may be negative for the first counts (a value a little below 0);
+  // the fields wrap as the bands do.
+  const long long field = static_cast<long long>(whole);
+  const auto index = static_cast<std::size_t>(((field % 256) + 256) % 256);
+  const PackedColor a = table.fieldColors[index];
+  const PackedColor b = table.fieldColors[(index + 1) % 256];
+  auto mix = [t](int from, int to) {
+    return static_cast<int>(std::floor(from + (to - from) * t + 0.5));
+  };
+  return PackColor(mix(RedOf(a), RedOf(b)), mix(GreenOf(a), GreenOf(b)), mix(BlueOf(a), BlueOf(b)));
+}
+
+std::optional<PackedColor> PixelColorOf(const ColorTable& table, int exponent, int maxRepeat,
+                                        int count, double cr, double ci,
+                                        const JuliaConstant& julia) {
+  if (!table.smooth) return ColorOfCount(table, maxRepeat, count);
+  if (count < 0) return std::nullopt;
+  return SmoothColorOf(table, maxRepeat, EscapeValue(exponent, cr, ci, count, julia));
 }
 
 }  // namespace zelvar

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "core/kernels/escape.h"
 #include "core/palette.h"
 #include "core/settings.h"
 
@@ -28,6 +29,9 @@ struct ColorTable : std::array<double, 513> {
   /// Colour k of the colour data file's first 256 fields, or grey k; every
   /// successful build writes all of them, whatever the limit.
   std::array<PackedColor, 256> fieldColors{};
+  /// Smooth colouring: escaping pixels take SmoothColorOf their EscapeValue
+  /// instead of ColorOfCount. Set by the run for each scan.
+  bool smooth = false;
 };
 
 /// The colour of one field of a colour data file: the colour (ColorOfWord)
@@ -39,6 +43,8 @@ PackedColor ColorOfField(std::string_view field);
 /// writes no slot) and fieldColors. Reads exactly the first 256 fields of
 /// the file. On failure (unreadable file, not a regular file, fewer than 256
 /// fields) returns an error naming the file and leaves the table as it was.
+/// Sets table.smooth from settings.smooth. settings.palette, when given,
+/// takes the colour data file's place (ReadPaletteSource).
 Status BuildColorTable(const RenderSettings& settings, ColorTable& table);
 
 /// The colour of a pixel that escaped after `count` repetitions in a scan
@@ -54,6 +60,20 @@ inline std::optional<PackedColor> ColorOfCount(const ColorTable& table, int maxR
   }
   return table.fieldColors[static_cast<std::size_t>((count / 2) % 256)];
 }
+
+/// The smooth colour of an escaping pixel whose continuous escape value
+/// (EscapeValue) is `value`: with the field position p = value for the
+/// limit 255 and p = value / 2 for every other limit, the colour between
+/// fields floor(p) mod 256 and floor(p) + 1 mod 256, each channel
+/// a + (b - a) * (p - floor(p)) rounded half up.
+PackedColor SmoothColorOf(const ColorTable& table, int maxRepeat, double value);
+
+/// The colour of a pixel at C = (cr, ci) with escape count `count` under
+/// `table`: ColorOfCount, or with table.smooth SmoothColorOf its
+/// EscapeValue; nothing for a pixel that does not escape.
+std::optional<PackedColor> PixelColorOf(const ColorTable& table, int exponent, int maxRepeat,
+                                        int count, double cr, double ci,
+                                        const JuliaConstant& julia = {});
 
 /// As BuildColorTable, from a palette whose words are already read (field
 /// k's colour from words[k], black for a missing word; a grey ramp for

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/kernels/escape.h"
+
 namespace zelvar {
 
 int WorkerThreads(int requested) {
@@ -34,8 +36,12 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   CountColumns(kernel, batch);
   if (plan.paintInto != nullptr && plan.colors != nullptr) {
     for (int k = 0; k < count; ++k) {
+      const ColumnPoints points{plan.exponent,
+                                plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
+                                plan.ci.data(),
+                                {plan.julia, plan.juliaReal, plan.juliaImag}};
       PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
-                  plan.background);
+                  plan.background, &points);
     }
   }
 }
@@ -43,7 +49,8 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
 }  // namespace
 
 void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
-                 const StoredCount* counts, int rows, std::optional<PackedColor> background) {
+                 const StoredCount* counts, int rows, std::optional<PackedColor> background,
+                 const ColumnPoints* points) {
   if (px < 0 || px >= canvas.width()) return;
   const int visible = std::min(rows, canvas.height());
   if (visible <= 0) return;
@@ -51,6 +58,20 @@ void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px
   // own size fields, which the compiler would then reload for every pixel.
   std::uint8_t* pixel = canvas.PixelBytes(px, 0);
   const std::size_t stride = canvas.stride();
+  if (colors.smooth && points != nullptr) {
+    // The values of the whole column at once (EscapeValues), each pixel's
+    // PixelColorOf colour.
+    static thread_local std::vector<double> values;
+    values.resize(static_cast<std::size_t>(visible));
+    EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
+                 points->julia);
+    for (int py = 0; py < visible; ++py, pixel += stride) {
+      std::optional<PackedColor> color = background;
+      if (counts[py] >= 0) color = SmoothColorOf(colors, maxRepeat, values[py]);
+      if (color) StoreBgr(pixel, *color);
+    }
+    return;
+  }
   for (int py = 0; py < visible; ++py, pixel += stride) {
     std::optional<PackedColor> color = ColorOfCount(colors, maxRepeat, counts[py]);
     if (!color) color = background;

@@ -20,6 +20,7 @@
 #include "base/large_buffer.h"
 #include "canvas/canvas.h"
 #include "core/color_table.h"
+#include "core/kernels/escape.h"
 #include "core/kernels/kernels.h"
 
 namespace zelvar {
@@ -62,13 +63,26 @@ struct ColumnPlan {
   int lastColumn() const { return firstColumn + columns() - 1; }
 };
 
+/// The points of a column, which smooth colouring needs besides the counts.
+struct ColumnPoints {
+  int exponent = 2;
+  /// Real part of the column.
+  double cr = 0;
+  /// Imaginary part of each row.
+  const double* ci = nullptr;
+  /// The Julia set's K, when the picture is one.
+  JuliaConstant julia;
+};
+
 /// Paints column px from its counts (rows 0 .. rows - 1): each pixel whose
 /// ColorOfCount has a colour takes it, every other one `background` when
 /// given; rows and columns outside the canvas change nothing, as with
-/// Canvas::SetPixel.
+/// Canvas::SetPixel. With colors.smooth and `points`, escaping pixels take
+/// their PixelColorOf colour instead.
 void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
                  const StoredCount* counts, int rows,
-                 std::optional<PackedColor> background = std::nullopt);
+                 std::optional<PackedColor> background = std::nullopt,
+                 const ColumnPoints* points = nullptr);
 
 class ColumnPipeline {
  public:

@@ -192,7 +192,10 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
 
     // Rows below the canvas (height raised mid-run) are computed like
     // the others; painting leaves them out.
-    if (!painted) PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows, background);
+    if (!painted) {
+      const ColumnPoints points{exponent, key.cr, plan->ci.data(), {julia, juliaReal, juliaImag}};
+      PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows, background, &points);
+    }
     // The shared state ends the column as the plain scan leaves it.
     s.py = key.rows;
     s.ci = plan->ci[static_cast<std::size_t>(key.rows)];

@@ -5,6 +5,7 @@
 
 #include "core/color_file.h"
 #include "core/number_text.h"
+#include "core/palette_file.h"
 #include "core/settings.h"
 
 namespace zelvar {
@@ -35,6 +36,7 @@ PackedColor ColorOfWord(ColorWord word) {
 
 Status ReadPaletteWords(Palette& palette) {
   if (palette.mono) return Status::Ok();
+  if (!palette.source.empty()) return ReadPaletteSource(palette.source, &palette.words);
   std::vector<std::string> fields;
   if (Status s = ReadColorFile(palette.fileName, kPaletteWords, fields); !s.ok()) return s;
   palette.words = ColorWordsOfFields(fields);
@@ -52,7 +54,8 @@ std::ostream& operator<<(std::ostream& out, const Palette& palette) {
   if (palette.mono) {
     out << "B/W";
   } else {
-    out << "\"" << palette.fileName << "\" " << palette.words.size() << " words";
+    out << "\"" << (palette.source.empty() ? palette.fileName : palette.source) << "\" "
+        << palette.words.size() << " words";
   }
   out << ", background " << palette.backgroundRed << "," << palette.backgroundGreen << ","
       << palette.backgroundBlue << "}";

@@ -35,6 +35,11 @@ struct Palette {
   double backgroundGreen = 0;
   double backgroundBlue = 0;
 
+  // Palettes other than the colour data file.
+  /// Where the words come from instead of fileName: a built-in gradient's
+  /// name or a palette file, as ReadPaletteSource reads it; empty: fileName.
+  std::string source;
+
   friend bool operator==(const Palette&, const Palette&) = default;
 };
 
@@ -47,8 +52,10 @@ std::vector<ColorWord> ColorWordsOfFields(const std::vector<std::string>& fields
 PackedColor ColorOfWord(ColorWord word);
 
 /// Reads the first kPaletteWords fields of `palette.fileName` into
-/// `palette.words` (nothing for a B/W palette). On failure (the errors of
-/// ReadColorFile) the palette is left as it was.
+/// `palette.words` (nothing for a B/W palette), or the words of
+/// `palette.source` when it is not empty (ReadPaletteSource). On failure
+/// (the errors of ReadColorFile or ReadPaletteSource) the palette is left as
+/// it was.
 Status ReadPaletteWords(Palette& palette);
 
 /// The background's three components (each clamped to 0..255), grey for B/W.

@@ -60,6 +60,7 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
     return {RunOutcome::kFailed, s};
   }
   BuildColorTable(palette, settings.maxRepeat, program.colorTable);
+  program.colorTable.smooth = settings.smooth;
   program.runPalette = std::move(palette);
 
   bool ending = false;

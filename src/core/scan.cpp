@@ -32,7 +32,8 @@ void ScanPlane(const RenderSettings& settings, const ColorTable& table, Canvas& 
     for (s.py = 0; s.py <= lastRow; ++s.py) {
       const int maxRepeat = settings.maxRepeat;
       const int count = PixelCount(exponent, julia, juliaReal, juliaImag, s.cr, s.ci, maxRepeat);
-      if (const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, count)) {
+      if (const std::optional<PackedColor> color = PixelColorOf(
+              table, exponent, maxRepeat, count, s.cr, s.ci, {julia, juliaReal, juliaImag})) {
         canvas.SetPixel(s.px, s.py, *color);
       }
       // Positions advance by repeated addition, never imagStart + py * dy.

@@ -52,6 +52,14 @@ struct RenderSettings {
   double juliaReal = 0;
   double juliaImag = 0;
 
+  // Palettes and colouring.
+  /// The --palette value: a built-in gradient's name or a palette file
+  /// (ReadPaletteSource); empty: the colour data file colorFile.
+  std::string palette;
+  /// true: smooth colouring (EscapeValue between palette fields); false: the
+  /// bands of the colour table.
+  bool smooth = false;
+
   friend bool operator==(const RenderSettings&, const RenderSettings&) = default;
 };
 

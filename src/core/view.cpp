@@ -11,7 +11,9 @@ bool operator==(const View& a, const View& b) {
          a.width == b.width && a.height == b.height && a.palette == b.palette &&
          a.supersample == b.supersample &&
          a.julia == b.julia &&
-         (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag)));
+         (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag))) &&
+
+         a.smooth == b.smooth;
 }
 
 RenderSettings SettingsOf(const View& view) {
@@ -29,6 +31,8 @@ RenderSettings SettingsOf(const View& view) {
   s.julia = view.julia;
   s.juliaReal = view.juliaReal;
   s.juliaImag = view.juliaImag;
+  s.palette = view.palette.source;
+  s.smooth = view.smooth;
   return s;
 }
 
@@ -48,6 +52,8 @@ View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
   view.julia = settings.julia;
   view.juliaReal = settings.juliaReal;
   view.juliaImag = settings.juliaImag;
+  view.palette.source = settings.palette;
+  view.smooth = settings.smooth;
   return view;
 }
 
@@ -58,6 +64,7 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
       << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
   if (view.supersample != 1) out << ", supersample " << view.supersample;
   if (view.julia) out << ", julia " << view.juliaReal << "," << view.juliaImag;
+  if (view.smooth) out << ", smooth";
   out << "}";
   out.precision(precision);
   return out;

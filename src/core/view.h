@@ -46,6 +46,11 @@ struct View {
   /// N*height (core/png_poster.h). 1: the picture itself.
   int supersample = 1;
 
+  // Colouring.
+  /// true: smooth colouring, each escaping pixel between two palette fields
+  /// by its EscapeValue; false: the documented bands.
+  bool smooth = false;
+
   /// Equal field by field, the plane's coordinates bit for bit (a different
   /// zero is a different view).
   friend bool operator==(const View& a, const View& b);

@@ -123,6 +123,7 @@ struct Parser {
         space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     if (key == "color-words") return ColorWords(value);
     if (key == "julia") return Julia(value);
+    if (key == "palette" || key == "coloring") return ColouringLine(key, value);
     int which = -1;
     for (int k = 0; k < kKeyCount; ++k) {
       if (key == kNames[k]) which = k;
@@ -173,6 +174,29 @@ struct Parser {
       return "julia: " + *e;
     }
     view.julia = true;
+    return std::nullopt;
+  }
+
+  // The optional lines of palettes and colouring, each at most once.
+  bool sawPalette = false;
+  bool sawColoring = false;
+  ValueError ColouringLine(std::string_view key, std::string_view value) {
+    bool& seenKey = key == "palette" ? sawPalette : sawColoring;
+    if (seenKey) return std::string(key) + " given twice";
+    seenKey = true;
+    if (key == "coloring") {
+      if (value == "smooth") {
+        view.smooth = true;
+      } else if (value == "banded") {
+        view.smooth = false;
+      } else {
+        return "coloring: must be banded or smooth, got " + Quoted(value);
+      }
+      return std::nullopt;
+    }
+    const std::optional<std::string> name = UnescapedName(value);
+    if (!name || name->empty()) return "palette: not a palette name: " + Quoted(value);
+    view.palette.source = *name;
     return std::nullopt;
   }
 
@@ -258,6 +282,10 @@ std::string ViewText(const View& view) {
     text += i % kWordsPerLine == 0 ? "\ncolor-words " : " ";
     text += WordText(palette.words[i]);
   }
+  // Written only when they differ from the defaults, so that the text of a
+  // view without them stays as it is.
+  if (!palette.source.empty()) text += "\npalette " + EscapedName(palette.source);
+  if (view.smooth) text += "\ncoloring smooth";
   text += "\n";
   return text;
 }

@@ -12,6 +12,8 @@
 //   mono no
 //   colors COLOR.DAT
 //   color-words 0006 0008 000A ... (256 words, 16 on a line)
+//   palette ember                   (only for a --palette)
+//   coloring smooth                 (only for smooth colouring)
 //
 // A Julia view has one more line, after "power", with K's parts:
 //   julia -0.80000000000000004,0.156
@@ -24,7 +26,9 @@
 // colour table reads them (the low 16 bits of each field's value, all that
 // decides its colour), so the view needs no colour file; a B/W view needs
 // no colours and has none. "colors" keeps the file's name, with "%XX" for
-// a space, "%", control bytes and bytes above 126.
+// a space, "%", control bytes and bytes above 126; so does "palette", the
+// --palette value the words came from (the words decide the colours).
+//
 //
 // Lines that only some views have follow "colors", each written only when
 // it is not the default, so a view without them has exactly the lines

@@ -21,6 +21,8 @@ std::vector<KeyHelpLine> KeyHelpLines() {
       {"Home", "The default view"},
       {"Ctrl+Up", "Double the repetition limit"},
       {"Ctrl+Down", "Halve the repetition limit"},
+      {"P", "Next palette: the built-in gradients, then the colour data file"},
+      {"S", "Smooth colouring on or off"},
       {"Shift over the picture", "Show C under the pointer and the limit"},
       {"J over the picture", "Julia set of C under the pointer; J again: back"},
       {"Ctrl+C", "Copy the view as text"},

@@ -202,8 +202,11 @@ void MainWindow::setCoordinates() {
   const std::string colorFile = program_.settings.colorFile;
   ShowCoordinateDialog(this, program_.settings);
   // Colours taken from an opened view belong to its file name; another
-  // name is read from its file again.
-  if (program_.settings.colorFile != colorFile) program_.colorWords.clear();
+  // name is read from its file again, in place of any palette.
+  if (program_.settings.colorFile != colorFile) {
+    program_.colorWords.clear();
+    program_.settings.palette.clear();
+  }
   navigator_->recordSettings();
 }
 
@@ -212,7 +215,8 @@ Status MainWindow::shownView(View* view) {
   View result = ViewOf(shown);
   const Palette& used = program_.runPalette;
   if (!result.palette.mono) {
-    if (used.fileName == shown.colorFile && used.words.size() == kPaletteWords) {
+    if (used.fileName == shown.colorFile && used.source == shown.palette &&
+        used.words.size() == kPaletteWords) {
       result.palette.words = used.words;
     } else if (!program_.colorWords.empty()) {
       result.palette.words = program_.colorWords;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/number_text.h"
+#include "core/palette_file.h"
 #include "core/view_step.h"
 
 namespace zelvar::ui {
@@ -184,6 +185,14 @@ bool Navigator::windowKeyEvent(QEvent* event) {
       if (mods != Qt::ControlModifier) return false;
       changeLimit(ShallowerLimit(settings_.maxRepeat));
       return true;
+    case Qt::Key_P:
+      if (mods != Qt::NoModifier) return false;
+      nextPalette();
+      return true;
+    case Qt::Key_S:
+      if (mods != Qt::NoModifier) return false;
+      toggleSmooth();
+      return true;
     default: return false;
   }
 }
@@ -329,6 +338,29 @@ void Navigator::toggleJulia() {
     next.plane = {-2.0, 2.0, -halfHeight, halfHeight};
   }
   openView(next);
+}
+
+void Navigator::nextPalette() {
+  takePendingWheel();
+  // The colour data file, then each gradient in turn, then the file again;
+  // a palette file given elsewhere goes on with the first gradient.
+  const std::vector<std::string>& names = BuiltinPaletteNames();
+  std::string next = names.front();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (settings_.palette == names[i]) next = i + 1 < names.size() ? names[i + 1] : std::string();
+  }
+  settings_.palette = next;
+  // Words taken from an opened view belong to its palette.
+  program_.colorWords.clear();
+  history_.Record(currentView());
+  emit runWanted();
+}
+
+void Navigator::toggleSmooth() {
+  takePendingWheel();
+  settings_.smooth = !settings_.smooth;
+  history_.Record(currentView());
+  emit runWanted();
 }
 
 void Navigator::goTo(const PlaneView& view) {

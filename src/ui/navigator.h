@@ -3,7 +3,8 @@
 // that becomes the new view on release; the wheel halves or doubles the view
 // around the point under the pointer; Backspace or Alt+Left and Alt+Right go
 // back and forward through the views; Home goes to the default view; Ctrl+Up
-// and Ctrl+Down double and halve the repetition limit; Shift shows the point
+// and Ctrl+Down double and halve the repetition limit; P steps through the
+// palettes and S turns smooth colouring on or off; Shift shows the point
 // under the pointer; J switches to the Julia set of the point under the
 // pointer and, in a Julia set, back to the view it came from. Each change is
 // written into the settings and asks the window for a new run.
@@ -93,6 +94,10 @@ class Navigator : public QObject {
   /// pointer (the picture's centre when the pointer is elsewhere); from a
   /// Julia view, the view J came from (the default view when there is none).
   void toggleJulia();
+  // Palettes and colouring: P steps through the built-in gradients and the
+  // colour data file, S turns smooth colouring on or off.
+  void nextPalette();
+  void toggleSmooth();
   /// Writes `view` into the settings, records it and asks for a run.
   void goTo(const PlaneView& view);
   void restore(const View& view);

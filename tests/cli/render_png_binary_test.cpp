@@ -6,11 +6,13 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "canvas/png_file.h"
 #include "cli_test_support.h"
+#include "core/color_file.h"
 #include "support/bmp_reader.h"
 
 namespace zelvar::testing {
@@ -110,17 +112,24 @@ TEST(RenderPng, TheStoredViewRendersTheSamePictureAgain) {
       {"--size", "30x20", "--mono", "--background", "255,1,2"},
       {"--size", "30x20", "--mono", "--background", "7,0,0", "--max-repeat", "255"},
       {"--size", "30x20", "--colors", "quirky colours.dat", "--background", "1,2,3"},
+      {"--size", "40x30", "--coloring", "smooth"},
+      {"--size", "40x30", "--colouring", "smooth", "--palette", "ember", "--max-repeat", "1000"},
+      {"--size", "30x20", "--palette", "three.map", "--max-repeat", "255"},
+      {"--size", "30x20", "--palette", "three.map", "--coloring", "smooth", "--power", "3",
+       "--real", "-1.5,1.5", "--imag", "-1.5,1.5"},
   };
   for (const Args& view : views) {
     SCOPED_TRACE(view[1] + (view.size() > 2 ? " " + view[2] + " " + view[3] : ""));
     WriteBytes(dir / "COLOR.DAT", ReadBytes(FixtureColors()));
     WriteBytes(dir / "quirky colours.dat", quirky);
+    WriteBytes(dir / "three.map", "255 0 0 red\n0 255 0\n0 0 255\n");
     ProcessResult r = RunRenderBinary(dir.path(), With(view, {"-o", "a.png"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = RunRenderBinary(dir.path(), With(view, {"-o", "a.bmp"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::remove((dir / "COLOR.DAT").c_str());
     std::remove((dir / "quirky colours.dat").c_str());
+    std::remove((dir / "three.map").c_str());
     r = RunRenderBinary(dir.path(), {"--from", "a.png", "-o", "b.bmp"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(ReadBytes(dir / "b.bmp") == ReadBytes(dir / "a.bmp"));
@@ -137,6 +146,75 @@ TEST(RenderPng, TheStoredViewRendersTheSamePictureAgain) {
     EXPECT_EQ(ReadBytes(dir / "a.view"), stored);
     for (const char* f : {"a.png", "a.bmp", "b.bmp", "c.bmp", "a.view"})
       std::remove((dir / f).c_str());
+  }
+}
+
+TEST(RenderPng, AMapOfTheColourDataFilesColoursGivesTheSamePicture) {
+  ScratchDir dir;
+  WriteBytes(dir / "COLOR.DAT", ReadBytes(FixtureColors()));
+  // The map written by hand from the fields' colours: (word / 2) split
+  // into 5-bit red (bits 5-9), green (10-14) and blue (0-4), each times 8.
+  std::vector<std::string> fields;
+  ASSERT_TRUE(ReadColorFile(dir / "COLOR.DAT", 256, fields).ok());
+  std::string map;
+  for (const std::string& field : fields) {
+    const PackedColor c = ColorOfField(field);
+    map += std::to_string(RedOf(c)) + " " + std::to_string(GreenOf(c)) + " " +
+           std::to_string(BlueOf(c)) + "\n";
+  }
+  WriteBytes(dir / "fields.map", map);
+  for (const Args& more : {Args{}, Args{"--coloring", "smooth"}, Args{"--max-repeat", "255"}}) {
+    const Args view = With({"--size", "64x48"}, more);
+    ProcessResult r = RunRenderBinary(dir.path(), With(view, {"-o", "dat.png"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = RunRenderBinary(dir.path(), With(view, {"--palette", "fields.map", "-o", "map.png"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    EXPECT_EQ(DecodePng(dir / "map.png", &w2, &h2), DecodePng(dir / "dat.png", &w1, &h1));
+  }
+  // Smooth colours stored in a PNG give way to the bands when asked.
+  ASSERT_EQ(RunRenderBinary(dir.path(), {"--size", "64x48", "--coloring", "smooth", "--palette",
+                                         "ice", "-o", "s.png"})
+                .exitCode,
+            0);
+  ASSERT_EQ(
+      RunRenderBinary(dir.path(), {"--size", "64x48", "--palette", "ice", "-o", "b.png"}).exitCode,
+      0);
+  ASSERT_EQ(RunRenderBinary(dir.path(), {"--from", "s.png", "--coloring", "banded", "-o", "sb.png"})
+                .exitCode,
+            0);
+  int w = 0, h = 0;
+  EXPECT_EQ(DecodePng(dir / "sb.png", &w, &h), DecodePng(dir / "b.png", &w, &h));
+  EXPECT_NE(DecodePng(dir / "s.png", &w, &h), DecodePng(dir / "b.png", &w, &h));
+  // --colors over a view with a palette goes back to the colour data file.
+  ASSERT_EQ(RunRenderBinary(dir.path(),
+                            {"--from", "b.png", "--colors", "COLOR.DAT", "--save-view", "c.view"})
+                .exitCode,
+            0);
+  EXPECT_EQ(ReadBytes(dir / "c.view").find("palette"), std::string::npos);
+}
+
+TEST(RenderPng, DamagedPaletteFilesAreNamedWithTheLine) {
+  ScratchDir dir;
+  WriteBytes(dir / "pal.map", "0 0 0\n1 2 3 fine\n\n4 5 six\n");
+  WriteBytes(dir / "pal.gpl", "GIMP Palette\nName: x\n#\n1 2\n");
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{"pal.map",
+             "zelvar-render: pal.map: line 4: expected three numbers 0 to 255 (red green blue), "
+             "got '4 5 six'\n"},
+        Case{"pal.gpl",
+             "zelvar-render: pal.gpl: line 4: expected three numbers 0 to 255 (red green blue), "
+             "got '1 2'\n"},
+        Case{"missing.map", "zelvar-render: missing.map: No such file or directory\n"}}) {
+    const ProcessResult r =
+        RunRenderBinary(dir.path(), {"--palette", c.file, "--size", "8x6", "-o", "x.png"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.png"));
   }
 }
 

@@ -93,6 +93,18 @@ TEST(ViewText, EveryViewReadsBackBitForBit) {
     v.palette.words[0] = 0xFFFF;
     v.palette.words[1] = 0;
   });
+  add([](View& v) {  // smooth colouring with a built-in gradient
+    v.smooth = true;
+    v.palette.source = "ember";
+  });
+  add([](View& v) {  // a palette file whose name needs escaping, banded
+    v.palette.source = "my maps/%20 \xC3\xA9.map";
+  });
+  add([](View& v) {  // smooth in B/W
+    v.smooth = true;
+    v.palette.mono = true;
+    v.palette.words.clear();
+  });
   zelvar::testing::ScratchDir dir;
   Canvas tiny;
   ASSERT_TRUE(tiny.Resize(1, 1).ok());
@@ -195,6 +207,12 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
       {with("color-words", "color-words 00G6"),
        "v: damaged view (line 10: color-words: '00G6' is not a word of 4 hexadecimal digits)"},
       {text + "color-words 0000\n", "v: damaged view (line 26: color-words: more than 256 words)"},
+      {text + "coloring wavy\n",
+       "v: damaged view (line 26: coloring: must be banded or smooth, got 'wavy')"},
+      {text + "coloring smooth\ncoloring smooth\n",
+       "v: damaged view (line 27: coloring given twice)"},
+      {text + "palette ember\npalette ice\n", "v: damaged view (line 27: palette given twice)"},
+      {text + "palette a%4\n", "v: damaged view (line 26: palette: not a palette name: 'a%4')"},
   };
   for (const Case& c : cases) {
     View view;

@@ -389,6 +389,46 @@ class NavigationTest : public QObject {
     QCOMPARE(s.maxRepeat, 255);
   }
 
+  // P steps through the built-in gradients and back to the colour data
+  // file, S turns smooth colouring on and off; each paints the plain scan's
+  // picture of the new settings, in the same view.
+  void paletteAndSmoothKeys() {
+    ObservedWindow window;
+    StartWithAPicture(window, 160, 120);
+    RenderSettings& s = window.program().settings;
+    s.mono = false;
+    s.colorFile = ZELVAR_SOURCE_DIR "/tests/data/cli/COLOR.DAT";
+    QTest::keyClick(&window, Qt::Key_P);
+    QTRY_COMPARE(window.beeps, 2);
+    QCOMPARE(s.palette, std::string("ember"));
+    QCOMPARE(ReferenceDifference(window), QString());
+    const Canvas banded = window.program().canvas;
+    QTest::keyClick(&window, Qt::Key_S);
+    QTRY_COMPARE(window.beeps, 3);
+    QVERIFY(s.smooth);
+    QCOMPARE(ReferenceDifference(window), QString());
+    QVERIFY(!PictureDifference(banded, window.program().canvas).isEmpty());
+    int beeps = 3;
+    for (const char* next : {"ocean", "forest", "dusk", "ice", ""}) {
+      QTest::keyClick(&window, Qt::Key_P);
+      ++beeps;
+      QTRY_COMPARE(window.beeps, beeps);
+      QCOMPARE(s.palette, std::string(next));
+      QVERIFY(s.smooth);
+    }
+    QCOMPARE(ReferenceDifference(window), QString());
+    QTest::keyClick(&window, Qt::Key_S);
+    ++beeps;
+    QTRY_COMPARE(window.beeps, beeps);
+    QVERIFY(!s.smooth);
+    QCOMPARE(ReferenceDifference(window), QString());
+    // With a modifier they are no keys of the window's.
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_P, Qt::ShiftModifier);
+    QTest::qWait(200);
+    QCOMPARE(window.beeps, beeps);
+  }
+
   void limitSteps() {
     using zelvar::DeeperLimit;
     using zelvar::ShallowerLimit;

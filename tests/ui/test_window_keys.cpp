@@ -91,9 +91,9 @@ class WindowKeysTest : public QObject {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QCOMPARE(keys->minimumSize(), keys->maximumSize());
     const QString text = keys->findChild<QLabel*>(zelvar::ui::kKeysListName)->text();
-    for (const char* named :
-         {"Drag with the left button", "Esc", "Wheel", "Backspace", "Alt+Left", "Alt+Right", "Home",
-          "Ctrl+Up", "Ctrl+Down", "Shift", "Ctrl+C", "Ctrl+V", "Drop a PNG or view file", "F1"}) {
+    for (const char* named : {"Drag with the left button", "Esc", "Wheel", "Backspace", "Alt+Left",
+                              "Alt+Right", "Home", "Ctrl+Up", "Ctrl+Down", "Shift", "Ctrl+C",
+                              "Ctrl+V", "Drop a PNG or view file", "F1", "P", "S"}) {
       QVERIFY2(text.contains(named), named);
     }
 

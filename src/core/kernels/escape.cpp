@@ -1,5 +1,9 @@
 #include "core/kernels/escape.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace zelvar {
 
 namespace {
@@ -81,6 +85,159 @@ int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
   // The Mandelbrot orbit is the Julia orbit that starts at z = 0 with C in
   // K's place.
   return JuliaEscapeCount(exponent, 0, 0, cr, ci, maxRepeat);
+}
+
+namespace {
+
+using StepFn = void (*)(double, double, double, double, double&, double&);
+
+// From the escaping z (after count + 1 evaluations): more evaluations while
+// |z|^2 <= 2^40, then the value.
+template <StepFn Step>
+double Finish(double zr, double zi, double cr, double ci, int count, double log2n) {
+  constexpr double kLarge = 1099511627776.0;  // 2^40
+  double sum = zr * zr + zi * zi;
+  int extra = 0;
+  while (sum <= kLarge && extra < kSmoothExtraSteps) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    const double next = nr * nr + ni * ni;
+    // A value past the largest double would lose the fraction; keep the last
+    // finite one.
+    if (!std::isfinite(next)) break;
+    zr = nr;
+    zi = ni;
+    sum = next;
+    ++extra;
+  }
+  if (!std::isfinite(sum) || !(sum > 4)) return count;
+  // log2|z| = log2(|z|^2) / 2 > 1 since |z|^2 > 4.
+  const double logAbs = FixedLog2(sum) * 0.5;
+  return ((count + 1.0) + extra) - FixedLog2(logAbs) / log2n;
+}
+
+// The count's evaluations repeated from z = (zr, zi) up to the escaping
+// one (count + 1 of them, so the same z), then Finish.
+template <StepFn Step>
+double Value(double zr, double zi, double cr, double ci, int count, double log2n) {
+  for (int k = 0; k <= count; ++k) {
+    double nr;
+    double ni;
+    Step(zr, zi, cr, ci, nr, ni);
+    zr = nr;
+    zi = ni;
+  }
+  return Finish<Step>(zr, zi, cr, ci, count, log2n);
+}
+
+// Value for the escaping rows of a column, several at a time: each lane
+// makes exactly its own pixel's evaluations (a lane past its count computes
+// on but keeps its z), so every value is Value's, while the lanes' chains
+// of operations overlap. Rows are taken in order of their counts, so that
+// the lanes of a group finish close together.
+template <StepFn Step>
+void Values(double cr, const double* ci, const std::int32_t* counts, int rows, double log2n,
+            double* values, const JuliaConstant& julia) {
+  constexpr int kLanes = 8;
+  static thread_local std::vector<int> order;
+  order.clear();
+  for (int r = 0; r < rows; ++r) {
+    if (counts[r] >= 0) {
+      order.push_back(r);
+    } else {
+      values[r] = counts[r];
+    }
+  }
+  std::sort(order.begin(), order.end(), [counts](int a, int b) { return counts[a] < counts[b]; });
+  for (std::size_t g = 0; g < order.size(); g += kLanes) {
+    // Each lane's start and constant: z = 0 and C = the pixel's point, or
+    // for a Julia set z = the pixel's point and K in C's place.
+    double zr[kLanes] = {};
+    double zi[kLanes] = {};
+    double laneCr[kLanes];
+    double laneCi[kLanes] = {};
+    std::fill(laneCr, laneCr + kLanes, julia.on ? julia.real : cr);
+    if (julia.on) std::fill(laneCi, laneCi + kLanes, julia.imag);
+    int last[kLanes];
+    std::fill(last, last + kLanes, -1);
+    const int lanes = static_cast<int>(std::min<std::size_t>(kLanes, order.size() - g));
+    int most = 0;
+    for (int l = 0; l < lanes; ++l) {
+      if (julia.on) {
+        zr[l] = cr;
+        zi[l] = ci[order[g + l]];
+      } else {
+        laneCi[l] = ci[order[g + l]];
+      }
+      last[l] = counts[order[g + l]];
+      most = std::max(most, last[l]);
+    }
+    for (int k = 0; k <= most; ++k) {
+      for (int l = 0; l < kLanes; ++l) {
+        double nr;
+        double ni;
+        Step(zr[l], zi[l], laneCr[l], laneCi[l], nr, ni);
+        zr[l] = k <= last[l] ? nr : zr[l];
+        zi[l] = k <= last[l] ? ni : zi[l];
+      }
+    }
+    for (int l = 0; l < lanes; ++l) {
+      values[order[g + l]] = Finish<Step>(zr[l], zi[l], laneCr[l], laneCi[l], last[l], log2n);
+    }
+  }
+}
+
+}  // namespace
+
+double FixedLog2(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return 0;
+  int e = 0;
+  double m = std::frexp(x, &e);  // x = m * 2^e, m in [0.5, 1), exact
+  // Into [sqrt(1/2), sqrt(2)), where the series below converges fast.
+  if (m < 0.70710678118654752) {
+    m = m * 2;
+    e = e - 1;
+  }
+  // ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.1716: the terms up to
+  // s^21 leave an error below 1e-17.
+  const double s = (m - 1) / (m + 1);
+  const double s2 = s * s;
+  double sum = 1.0 / 21;
+  for (int k = 19; k >= 1; k -= 2) sum = sum * s2 + 1.0 / k;
+  const double ln = 2 * s * sum;
+  constexpr double kLog2e = 1.4426950408889634074;
+  return e + ln * kLog2e;
+}
+
+double EscapeValue(int exponent, double cr, double ci, int count, const JuliaConstant& julia) {
+  if (count < 0) return count;
+  // The orbit of the pixel (cr, ci): from 0 with C = (cr, ci), or from
+  // (cr, ci) with K for a Julia set.
+  const double zr = julia.on ? cr : 0;
+  const double zi = julia.on ? ci : 0;
+  const double kr = julia.on ? julia.real : cr;
+  const double ki = julia.on ? julia.imag : ci;
+  // log2 of 2, 3, 4 and 6 by the same routine as the rest.
+  switch (exponent) {
+    case 2: return Value<Step2>(zr, zi, kr, ki, count, 1.0);
+    case 3: return Value<Step3>(zr, zi, kr, ki, count, FixedLog2(3));
+    case 4: return Value<Step4>(zr, zi, kr, ki, count, 2.0);
+    case 6: return Value<Step6>(zr, zi, kr, ki, count, FixedLog2(6));
+    default: return count;
+  }
+}
+
+void EscapeValues(int exponent, double cr, const double* ci, const std::int32_t* counts, int rows,
+                  double* values, const JuliaConstant& julia) {
+  switch (exponent) {
+    case 2: Values<Step2>(cr, ci, counts, rows, 1.0, values, julia); return;
+    case 3: Values<Step3>(cr, ci, counts, rows, FixedLog2(3), values, julia); return;
+    case 4: Values<Step4>(cr, ci, counts, rows, 2.0, values, julia); return;
+    case 6: Values<Step6>(cr, ci, counts, rows, FixedLog2(6), values, julia); return;
+    default:
+      for (int r = 0; r < rows; ++r) values[r] = counts[r];
+  }
 }
 
 }  // namespace zelvar

@@ -2,6 +2,8 @@
 // every faster path must give the same count for every point.
 #pragma once
 
+#include <cstdint>
+
 namespace zelvar {
 
 /// The verdict "did not escape" of EscapeCount.
@@ -37,5 +39,38 @@ inline int PixelCount(int exponent, bool julia, double kr, double ki, double pr,
   return julia ? JuliaEscapeCount(exponent, pr, pi, kr, ki, maxRepeat)
                : EscapeCount(exponent, pr, pi, maxRepeat);
 }
+
+/// The Julia set's constant K for the smooth values: with `on`, a pixel's
+/// orbit starts at its point with K in C's place (JuliaEscapeCount).
+struct JuliaConstant {
+  bool on = false;
+  double real = 0;
+  double imag = 0;
+};
+
+/// log2(x) for a finite x > 0 by a fixed routine of IEEE operations only
+/// (frexp, then a series in the mantissa), so that it gives the same bits on
+/// every machine; accurate to about 1e-15. Anything else gives 0.
+double FixedLog2(double x);
+
+/// The continuous escape value of an escaping pixel at (cr, ci) whose count
+/// is `count` (0 or more; EscapeCount, or JuliaEscapeCount with `julia`):
+/// the evaluations are repeated exactly as the count makes them up to the
+/// escaping one, giving its z, then continued while
+/// |z|^2 <= 2^40, at most kSmoothExtraSteps more times (they change no count);
+/// with j such extra evaluations and z the last value,
+///   value = count + 1 + j - log2(log2|z|) / log2(n).
+/// It lies near count .. count + 1 and varies continuously across the
+/// bands. A z that overflowed (not finite) gives count.
+double EscapeValue(int exponent, double cr, double ci, int count, const JuliaConstant& julia = {});
+
+/// EscapeValue of rows 0 .. rows - 1 of a column: C = (cr, ci[r]) with
+/// count counts[r]; a negative count is copied as the value. The same
+/// values as EscapeValue pixel by pixel, several pixels at a time.
+void EscapeValues(int exponent, double cr, const double* ci, const std::int32_t* counts, int rows,
+                  double* values, const JuliaConstant& julia = {});
+
+/// Most evaluations EscapeValue makes past the escaping one.
+inline constexpr int kSmoothExtraSteps = 64;
 
 }  // namespace zelvar
