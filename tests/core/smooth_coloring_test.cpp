@@ -66,36 +66,51 @@ Canvas PlainPicture(const RenderSettings& s, const ColorTable& table) {
   return canvas;
 }
 
+// The whole Julia set of K = -0.8 + 0.156i, smooth, at the same size.
+RenderSettings JuliaSmall() {
+  RenderSettings s = DefaultViewSmall(true);
+  s.julia = true;
+  s.juliaReal = -0.8;
+  s.juliaImag = 0.156;
+  s.realStart = -1.6;
+  s.realEnd = 1.6;
+  s.imagStart = 1.2;
+  s.imagEnd = -1.2;
+  return s;
+}
+
 TEST(SmoothColoring, EveryScanPaintsTheSamePicture) {
-  const RenderSettings s = DefaultViewSmall(true);
-  const ColorTable table = TableOf(s);
-  const Canvas plain = PlainPicture(s, table);
-  const std::vector<std::uint8_t> want(
-      plain.data(), plain.data() + plain.stride() * static_cast<std::size_t>(s.height));
-  for (const bool workersPaint : {false, true}) {
-    Canvas fast;
-    ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
-    fast.FillBox(0, 0, s.width, s.height,
-                 workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
-    FastScanOptions options;
-    options.threads = 2;
-    options.cheapColumnsHere = false;
-    options.nothingChangesDuringScan = workersPaint;
-    if (workersPaint) options.background = EffectiveBackground(s);
-    ScanState state;
-    ScanPlaneFast(s, table, fast, state, {}, options);
-    EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
-        << workersPaint;
-  }
-  for (const bool fastBands : {false, true}) {
-    View view = ViewOf(s);
-    ASSERT_EQ(ReadPaletteWords(view.palette).message(), "");
-    BandScanner scanner(view, BandScanOptions{fastBands, 2, Kernel::kBest});
-    std::vector<std::uint8_t> bands(scanner.stride() * static_cast<std::size_t>(s.height));
-    for (int y = 0; y < s.height; y += 50) {
-      scanner.ScanRows(y, std::min(50, s.height - y), bands.data() + scanner.stride() * y);
+  for (const RenderSettings& s : {DefaultViewSmall(true), JuliaSmall()}) {
+    SCOPED_TRACE(s.julia ? "Julia set" : "Mandelbrot set");
+    const ColorTable table = TableOf(s);
+    const Canvas plain = PlainPicture(s, table);
+    const std::vector<std::uint8_t> want(
+        plain.data(), plain.data() + plain.stride() * static_cast<std::size_t>(s.height));
+    for (const bool workersPaint : {false, true}) {
+      Canvas fast;
+      ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
+      fast.FillBox(0, 0, s.width, s.height,
+                   workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
+      FastScanOptions options;
+      options.threads = 2;
+      options.cheapColumnsHere = false;
+      options.nothingChangesDuringScan = workersPaint;
+      if (workersPaint) options.background = EffectiveBackground(s);
+      ScanState state;
+      ScanPlaneFast(s, table, fast, state, {}, options);
+      EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
+          << workersPaint;
     }
-    EXPECT_EQ(bands, want) << fastBands;
+    for (const bool fastBands : {false, true}) {
+      View view = ViewOf(s);
+      ASSERT_EQ(ReadPaletteWords(view.palette).message(), "");
+      BandScanner scanner(view, BandScanOptions{fastBands, 2, Kernel::kBest});
+      std::vector<std::uint8_t> bands(scanner.stride() * static_cast<std::size_t>(s.height));
+      for (int y = 0; y < s.height; y += 50) {
+        scanner.ScanRows(y, std::min(50, s.height - y), bands.data() + scanner.stride() * y);
+      }
+      EXPECT_EQ(bands, want) << fastBands;
+    }
   }
 }
 
@@ -212,6 +227,34 @@ TEST(SmoothColoring, ColumnValuesAreThePixelsValuesBitForBit) {
       for (int r = 0; r < rows; ++r) {
         const double want = EscapeValue(n, cr, ci[r], counts[r]);
         EXPECT_EQ(std::memcmp(&values[r], &want, sizeof want), 0) << cr << " " << ci[r];
+      }
+    }
+  }
+}
+
+// For a Julia set the values follow the pixel's own orbit (from its point,
+// K in C's place): a column's values are the pixels' bit for bit, and each
+// lies by its count as the Mandelbrot values do.
+TEST(SmoothColoring, JuliaValuesFollowTheJuliaOrbit) {
+  const JuliaConstant k{true, -0.8, 0.156};
+  for (const int n : {2, 3, 4, 6}) {
+    SCOPED_TRACE(n);
+    const int rows = 257;
+    std::vector<double> ci(rows);
+    for (int r = 0; r < rows; ++r) ci[r] = -1.2 + r * (2.4 / rows);
+    for (const double cr : {-1.5, -0.3, 0.0, 0.7}) {
+      std::vector<std::int32_t> counts(rows);
+      for (int r = 0; r < rows; ++r)
+        counts[r] = JuliaEscapeCount(n, cr, ci[r], k.real, k.imag, 700);
+      std::vector<double> values(rows);
+      EscapeValues(n, cr, ci.data(), counts.data(), rows, values.data(), k);
+      for (int r = 0; r < rows; ++r) {
+        const double want = EscapeValue(n, cr, ci[r], counts[r], k);
+        EXPECT_EQ(std::memcmp(&values[r], &want, sizeof want), 0) << cr << " " << ci[r];
+        if (counts[r] >= 0) {
+          EXPECT_GT(want, counts[r] - 0.5) << cr << " " << ci[r];
+          EXPECT_LT(want, counts[r] + 2.0) << cr << " " << ci[r];
+        }
       }
     }
   }
