@@ -97,8 +97,22 @@ std::string FileErrorText(std::string_view path, int err) {
   return FileErrorText(path, std::string_view(std::strerror(err)));
 }
 
+std::string ShownFileName(std::string_view path) {
+  if (path.size() <= kLongestNameShown) return PrintableName(path);
+  // The start, where the path begins, and the end, which names the file;
+  // each cut at the start of a UTF-8 sequence.
+  const auto isContinuation = [&path](std::size_t i) {
+    return (static_cast<unsigned char>(path[i]) & 0xC0) == 0x80;
+  };
+  std::size_t head = kNameHeadShown;
+  while (head > 0 && isContinuation(head)) --head;
+  std::size_t tail = path.size() - kNameTailShown;
+  while (tail < path.size() && isContinuation(tail)) ++tail;
+  return PrintableName(path.substr(0, head)) + "..." + PrintableName(path.substr(tail));
+}
+
 std::string FileErrorText(std::string_view path, std::string_view reason) {
-  std::string text = PrintableName(path);
+  std::string text = ShownFileName(path);
   text += ": ";
   text += reason;
   return text;

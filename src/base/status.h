@@ -73,11 +73,22 @@ class [[nodiscard]] Status {
 /// become the \xNN of their bytes. Everything else is kept as it is.
 std::string PrintableName(std::string_view name);
 
+/// A file's name as messages show it: PrintableName, and for a name longer
+/// than kLongestNameShown bytes (longer than any a user would read whole)
+/// its first kNameHeadShown and last kNameTailShown bytes around "...".
+std::string ShownFileName(std::string_view path);
+
+/// Names up to this many bytes are shown whole.
+inline constexpr std::size_t kLongestNameShown = 1024;
+/// What ShownFileName keeps of a longer name: its start and its end.
+inline constexpr std::size_t kNameHeadShown = 300;
+inline constexpr std::size_t kNameTailShown = 100;
+
 /// "<path>: <strerror(err)>", the form of every file error message, with
-/// the path made printable.
+/// the path as ShownFileName shows it.
 std::string FileErrorText(std::string_view path, int err);
-/// "<path>: <reason>" for a reason of the program's own, with the path made
-/// printable.
+/// "<path>: <reason>" for a reason of the program's own, with the path as
+/// ShownFileName shows it.
 std::string FileErrorText(std::string_view path, std::string_view reason);
 
 /// Outside text (an option's value, a line of a file, a pasted text) made

@@ -188,7 +188,8 @@ TEST_F(PathWalk, FailuresGiveTheRealReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.substr(0, 80));
     WalkedPath walked;
-    EXPECT_EQ(WalkPath(dir_ / c.path, &walked).message(), dir_ / c.path + ": " + c.reason);
+    EXPECT_EQ(WalkPath(dir_ / c.path, &walked).message(),
+              ShownFileName(dir_ / c.path) + ": " + c.reason);
   }
   WalkedPath root;
   EXPECT_EQ(WalkPath("/", &root).message(), "/: Is a directory");

@@ -44,6 +44,21 @@ TEST(PrintableName, EscapesWhatWouldMoveOrHideTheText) {
   }
 }
 
+// A name too long to read whole (a 64 KB argument, say) is shown by its
+// first 300 and last 100 bytes, never cutting a character; names up to 1024
+// bytes are shown whole.
+TEST(PrintableName, AVeryLongNameIsShownByItsStartAndEnd) {
+  const std::string whole = "/" + std::string(1023, 'a');
+  EXPECT_EQ(ShownFileName(whole), whole);
+  const std::string huge = "/start" + std::string(64 * 1024, 'x') + "/end\x1b.png";
+  EXPECT_EQ(ShownFileName(huge),
+            "/start" + std::string(294, 'x') + "..." + std::string(91, 'x') + "/end\\x1b.png");
+  std::string accents;
+  for (int i = 0; i < 1000; ++i) accents += "\xC3\xA9";  // é, two bytes each
+  EXPECT_EQ(ShownFileName(accents), accents.substr(0, 300) + "..." + accents.substr(1900));
+  EXPECT_EQ(FileErrorText(huge, ENOENT), ShownFileName(huge) + ": No such file or directory");
+}
+
 TEST(PrintableName, FileErrorTextShowsThePrintableName) {
   EXPECT_EQ(FileErrorText("a\nb.bmp", ENOENT), "a\\nb.bmp: No such file or directory");
   EXPECT_EQ(FileErrorText("\xff.dat", "not a regular file"), "\\xff.dat: not a regular file");

@@ -32,8 +32,10 @@ TEST(CheckOutputPath, RefusesWhatCannotBeWritten) {
       {dir / "missing/new.bmp", dir / "missing/new.bmp" + ": No such file or directory"},
       {dir / "file/new.bmp", dir / "file/new.bmp" + ": Not a directory"},
       // The real reason, never a missing folder guessed from a failed look.
+      // A name too long to read whole is shown by its start and its end.
       {dir / std::string(PATH_MAX, 'd') + "/new.bmp",
-       dir / std::string(PATH_MAX, 'd') + "/new.bmp: File name too long"},
+       (dir / std::string(PATH_MAX, 'd')).substr(0, 300) + "..." + std::string(92, 'd') +
+           "/new.bmp: File name too long"},
       {dir / std::string(NAME_MAX + 1, 'n'),
        dir / std::string(NAME_MAX + 1, 'n') + ": File name too long"},
   };
