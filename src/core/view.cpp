@@ -9,8 +9,7 @@ namespace zelvar {
 bool operator==(const View& a, const View& b) {
   return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
          a.width == b.width && a.height == b.height && a.palette == b.palette &&
-         a.supersample == b.supersample &&
-         a.julia == b.julia &&
+         a.supersample == b.supersample && a.julia == b.julia &&
          (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag))) &&
 
          a.smooth == b.smooth;

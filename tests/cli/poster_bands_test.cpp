@@ -53,8 +53,9 @@ TEST(PngPoster, TallPosterInBandsIsTheWholeScansFile) {
       BandScanOptions scan;
       scan.fast = fast;
       scan.threads = 2;
-      ASSERT_EQ(WritePngPoster(dir / "bands.png", view, scan, {}, bandRows * canvas.stride()).message(),
-                "");
+      ASSERT_EQ(
+          WritePngPoster(dir / "bands.png", view, scan, {}, bandRows * canvas.stride()).message(),
+          "");
       EXPECT_TRUE(ReadBytes(dir / "bands.png") == whole);
     }
   }
