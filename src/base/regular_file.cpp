@@ -1,6 +1,7 @@
 #include "base/regular_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -28,6 +29,41 @@ Status OpenRegularFile(const std::string& path, UniqueFd* file, struct stat* inf
   if (Status s = CheckRegularFile(path, status); !s.ok()) return s;
   if (info != nullptr) *info = status;
   *file = std::move(opened);
+  return Status::Ok();
+}
+
+Status ReadRegularFileHead(const std::string& path, std::size_t count, std::string* head) {
+  UniqueFd file;
+  if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
+  std::string data(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(file.get(), data.data() + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::FileError(path, errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  data.resize(got);
+  *head = std::move(data);
+  return Status::Ok();
+}
+
+Status ReadRegularFile(const std::string& path, std::size_t limit, std::string_view tooLarge,
+                       std::string* bytes) {
+  UniqueFd file;
+  if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
+  std::string data;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::FileError(path, errno);
+    if (n == 0) break;
+    if (data.size() + static_cast<std::size_t>(n) > limit) return Status::Damaged(path, tooLarge);
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  *bytes = std::move(data);
   return Status::Ok();
 }
 

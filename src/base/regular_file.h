@@ -5,7 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "base/unique_fd.h"
@@ -24,5 +26,18 @@ namespace zelvar {
 /// reason>". `info`, when given, receives the open file's status.
 [[nodiscard]] Status OpenRegularFile(const std::string& path, UniqueFd* file,
                                      struct stat* info = nullptr);
+
+/// The first `count` bytes (fewer when the file is shorter) of a regular
+/// file a user names, opened as OpenRegularFile opens it: what a reader
+/// looks at to tell one kind of file from another before reading on.
+[[nodiscard]] Status ReadRegularFileHead(const std::string& path, std::size_t count,
+                                         std::string* head);
+
+/// Reads a small regular file a user names whole into `bytes` (opened as
+/// OpenRegularFile opens it). A file of more than `limit` bytes is refused
+/// as kDamaged "<path>: <tooLarge>" without reading on; `bytes` is only
+/// written on success.
+[[nodiscard]] Status ReadRegularFile(const std::string& path, std::size_t limit,
+                                     std::string_view tooLarge, std::string* bytes);
 
 }  // namespace zelvar

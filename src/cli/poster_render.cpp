@@ -45,13 +45,6 @@ std::string Exact(double value) {
 
 }  // namespace
 
-BandScanOptions BandOptionsOf(const ScanOptions& scan) {
-  BandScanOptions band;
-  band.fast = scan.fast;
-  band.threads = scan.threads;
-  return band;
-}
-
 bool FrameComplete(const std::string& path, std::string_view viewText) {
   std::string stored;
   // The cheap looks first, so a frame of another view costs no decoding.

@@ -13,9 +13,6 @@
 
 namespace zelvar::cli {
 
-/// The band scanner's options for the scan the command line chose.
-BandScanOptions BandOptionsOf(const ScanOptions& scan);
-
 /// True when `path` is a complete PNG (its last chunk is the end chunk)
 /// whose view chunk is exactly `viewText` and whose image data decodes
 /// (CheckPngFile): the frame a sequence would write there. Any doubt

@@ -1,9 +1,6 @@
 #include "core/palette_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "base/regular_file.h"
 #include "core/color_file.h"
@@ -161,25 +158,6 @@ bool StartsAsGpl(std::string_view text) {
   return text.starts_with(kGimpHeader);
 }
 
-Status ReadWholeFile(const std::string& path, std::string* bytes) {
-  UniqueFd file;
-  if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
-  std::string data;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Status::FileError(path, errno);
-    if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > kMaxPaletteBytes) {
-      return Status::Damaged(path, "too large for a palette file (more than 1 MiB)");
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  *bytes = std::move(data);
-  return Status::Ok();
-}
-
 bool EndsWithMap(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -278,17 +256,7 @@ Status ReadPaletteSource(const std::string& source, std::vector<ColorWord>* word
   // A colour data file may be far larger than a palette file; it is read
   // by its own reader, which stops after its 256 fields.
   std::string head;
-  {
-    UniqueFd file;
-    if (Status s = OpenRegularFile(source, &file); !s.ok()) return s;
-    char buffer[16];
-    ssize_t n;
-    do {
-      n = ::read(file.get(), buffer, sizeof buffer);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return Status::FileError(source, errno);
-    head.assign(buffer, static_cast<std::size_t>(n));
-  }
+  if (Status s = ReadRegularFileHead(source, kGimpHeader.size(), &head); !s.ok()) return s;
   const bool gpl = StartsAsGpl(head);
   if (!gpl && !EndsWithMap(source)) {
     std::vector<std::string> fields;
@@ -297,7 +265,11 @@ Status ReadPaletteSource(const std::string& source, std::vector<ColorWord>* word
     return Status::Ok();
   }
   std::string text;
-  if (Status s = ReadWholeFile(source, &text); !s.ok()) return s;
+  if (Status s = ReadRegularFile(source, kMaxPaletteBytes,
+                                 "too large for a palette file (more than 1 MiB)", &text);
+      !s.ok()) {
+    return s;
+  }
   std::vector<PaletteColor> colors;
   Status s = gpl ? ParseGplText(text, source, &colors) : ParseMapText(text, source, &colors);
   if (!s.ok()) return s;

@@ -44,6 +44,13 @@ void AverageSamples(const std::uint8_t* samples, std::size_t sampleStride, int n
 
 }  // namespace
 
+BandScanOptions BandOptionsOf(const ScanOptions& scan) {
+  BandScanOptions band;
+  band.fast = scan.fast;
+  band.threads = scan.threads;
+  return band;
+}
+
 Status RenderBands(const View& view, const BandScanOptions& scan, const BandSink& sink,
                    std::size_t bandBudget) {
   const int n = view.supersample;

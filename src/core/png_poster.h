@@ -12,9 +12,14 @@
 
 #include "base/status.h"
 #include "core/band_scan.h"
+#include "core/render_run.h"
 #include "core/view.h"
 
 namespace zelvar {
+
+/// The band scanner's options for a run's scan options (the kernel choice
+/// and the worker threads).
+BandScanOptions BandOptionsOf(const ScanOptions& scan);
 
 /// Called after every band with the number of rows done so far.
 using RowsDone = std::function<void(int rows)>;

@@ -1,10 +1,5 @@
 #include "core/view_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -237,27 +232,6 @@ Status Damaged(const std::string& name, const std::string& why) {
   return Status::Damaged(name, "damaged view (" + why + ")");
 }
 
-// Reads a small file whole; larger than `limit` bytes is an error.
-Status ReadSmallFile(const std::string& path, std::size_t limit, std::string* bytes) {
-  UniqueFd file;
-  Status result = OpenRegularFile(path, &file);
-  std::string data;
-  char buffer[8192];
-  while (result.ok()) {
-    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) result = Status::FileError(path, errno);
-    if (n <= 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > limit) {
-      result = Status::Damaged(path, "too large for a view file");
-      break;
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (result.ok()) *bytes = std::move(data);
-  return result;
-}
-
 }  // namespace
 
 std::string ViewText(const View& view) {
@@ -327,21 +301,16 @@ bool LooksLikeViewText(std::string_view text) {
 Status LoadView(const std::string& path, View* view) {
   // A PNG is read up to its image data only, a view file whole.
   std::string bytes;
-  {
-    UniqueFd file;
-    if (Status s = OpenRegularFile(path, &file); !s.ok()) return s;
-    char head[8];
-    const ssize_t n = ::read(file.get(), head, sizeof head);
-    if (n > 0) bytes.assign(head, static_cast<std::size_t>(n));
-  }
+  if (Status s = ReadRegularFileHead(path, 8, &bytes); !s.ok()) return s;
   // A BMP has nowhere to keep a view; say so rather than call it too large.
   if (bytes.starts_with("BM")) {
     return Status::Damaged(
         path, "a BMP picture holds no view (the PNG pictures zelvar-render writes carry one)");
   }
   std::string text;
-  Status s = HasPngSignature(bytes) ? ReadPngViewTextFile(path, &text)
-                                    : ReadSmallFile(path, kMaxPngViewText, &text);
+  Status s = HasPngSignature(bytes)
+                 ? ReadPngViewTextFile(path, &text)
+                 : ReadRegularFile(path, kMaxPngViewText, "too large for a view file", &text);
   if (!s.ok()) return s;
   return ParseViewText(text, path, view);
 }

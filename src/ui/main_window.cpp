@@ -231,10 +231,7 @@ Status MainWindow::shownView(View* view) {
 Status MainWindow::savePng(const std::string& path) {
   View view;
   if (Status s = shownView(&view); !s.ok()) return s;
-  BandScanOptions scan;
-  scan.fast = scanOptions_.fast;
-  scan.threads = scanOptions_.threads;
-  return WritePngPoster(path, view, scan);
+  return WritePngPoster(path, view, BandOptionsOf(scanOptions_));
 }
 
 bool MainWindow::openViewFile(const QString& path) {

@@ -1,8 +1,6 @@
 #include "ui/save_dialog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,8 +18,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,9 +25,11 @@
 
 #include "base/current_folder.h"
 #include "base/file_replace.h"
+#include "base/regular_file.h"
 #include "base/status.h"
 #include "canvas/bmp_file.h"
 #include "canvas/canvas.h"
+#include "canvas/png_file.h"
 #include "ui/dialogs.h"
 #include "ui/program_look.h"
 #include "ui/twips_layout.h"
@@ -83,20 +81,10 @@ bool HoldsSomethingElse(const std::string& name) {
   if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
     return false;
   }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return true;
-  static constexpr unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  unsigned char head[sizeof kPng] = {};
-  ssize_t got = 0;
-  do {
-    got = ::pread(fd, head, sizeof head, 0);
-  } while (got < 0 && errno == EINTR);
-  ::close(fd);
-  if (got < 0) return true;
-  const bool bmp = got >= 2 && head[0] == 'B' && head[1] == 'M';
-  const bool png =
-      got == static_cast<ssize_t>(sizeof kPng) && std::memcmp(head, kPng, sizeof kPng) == 0;
-  return !bmp && !png;
+  // A file that cannot be read to tell is asked about too.
+  std::string head;
+  if (!ReadRegularFileHead(name, 8, &head).ok()) return true;
+  return !head.starts_with("BM") && !HasPngSignature(head);
 }
 
 // Before a picture replaces a file that is not one, the person says so:

@@ -45,5 +45,31 @@ TEST(OpenRegularFile, OpensOnlyRegularFiles) {
   }
 }
 
+// The two ways the program reads a small file a user names: its first bytes,
+// to tell what kind of file it is, and the whole of it within a limit.
+TEST(ReadRegularFile, ReadsTheHeadOrTheWholeWithinALimit) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(testing::WriteBytes(dir / "f", "\x89PNG and more"));
+  ASSERT_TRUE(testing::WriteBytes(dir / "short", "BM"));
+  std::string head;
+  ASSERT_EQ(ReadRegularFileHead(dir / "f", 4, &head).message(), "");
+  EXPECT_EQ(head, "\x89PNG");
+  ASSERT_EQ(ReadRegularFileHead(dir / "short", 8, &head).message(), "");
+  EXPECT_EQ(head, "BM");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_EQ(ReadRegularFileHead(dir / "fifo", 8, &head).message(),
+            dir / "fifo" + ": not a regular file");
+  EXPECT_EQ(head, "BM") << "a failed read leaves the output alone";
+
+  std::string whole;
+  ASSERT_EQ(ReadRegularFile(dir / "f", 13, "too large", &whole).message(), "");
+  EXPECT_EQ(whole, "\x89PNG and more");
+  const Status big = ReadRegularFile(dir / "f", 12, "too large for a test", &whole);
+  EXPECT_TRUE(big.IsDamaged());
+  EXPECT_EQ(big.message(), dir / "f" + ": too large for a test");
+  EXPECT_EQ(ReadRegularFile(dir.path(), 100, "x", &whole).message(),
+            dir.path() + ": Is a directory");
+}
+
 }  // namespace
 }  // namespace zelvar

@@ -11,6 +11,7 @@
 #include "core/color_table.h"
 #include "support/julia_reference.h"
 #include "support/observed_window.h"
+#include "ui/object_names.h"
 
 using zelvar::Canvas;
 using zelvar::RenderSettings;
@@ -77,7 +78,7 @@ class JuliaKeyTest : public QObject {
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.action("start")->trigger();
+    window.action(zelvar::ui::kStartAction)->trigger();
     QCOMPARE(window.beeps, 1);
     const RenderSettings mandelbrot = s;
 
