@@ -8,6 +8,7 @@
 #include "base/version.h"
 #include "cli/output_names.h"
 #include "cli/poster_options.h"
+#include "core/deep_view.h"
 #include "core/option_values.h"
 
 namespace zelvar::cli {
@@ -40,16 +41,19 @@ ValueError ApplyFormat(std::string_view value, RenderOptions& o) {
 
 const OptionSpec kOptions[] = {
     {'\0', "--real", nullptr, "A,B",
-     "real part of C: A at the left edge, the range ends at B\n(default -1.255,-1.253)",
+     "real part of C: A at the left edge, the range ends at B\n(default -1.255,-1.253); any number "
+     "of digits",
      [](std::string_view v, RenderOptions& o) {
        o.given.real = true;
-       return ReadNumberPair(v, &o.settings.realStart, &o.settings.realEnd);
+       return ReadEdgePair(v, &o.settings.realStart, &o.settings.realEnd, &o.edgeTexts[0],
+                           &o.edgeTexts[1]);
      }},
     {'\0', "--imag", nullptr, "A,B",
      "imaginary part of C: A at the top row, the range ends at B\n(default 0.0237,0.0257)",
      [](std::string_view v, RenderOptions& o) {
        o.given.imag = true;
-       return ReadNumberPair(v, &o.settings.imagStart, &o.settings.imagEnd);
+       return ReadEdgePair(v, &o.settings.imagStart, &o.settings.imagEnd, &o.edgeTexts[2],
+                           &o.edgeTexts[3]);
      }},
     {'\0', "--power", nullptr, "N", "exponent n: 2, 3, 4 or 6 (default 2)",
      [](std::string_view v, RenderOptions& o) {
@@ -65,7 +69,7 @@ const OptionSpec kOptions[] = {
        return ReadNumberPair(v, &o.settings.juliaReal, &o.settings.juliaImag);
      }},
     {'\0', "--max-repeat", nullptr, "N",
-     "maximum repetition count, 1 to 1048575 (default 511); 511\n"
+     "maximum repetition count, 1 to 2147483647 (default 511); 511\n"
      "and 255 colour as the window does, any other limit gives\n"
      "count k the colour of field (k / 2) mod 256",
      [](std::string_view v, RenderOptions& o) {
@@ -159,8 +163,27 @@ const OptionSpec kOptions[] = {
      }},
     {'\0', "--threads", nullptr, "N", "worker threads for the fast scan (default: all cores)",
      [](std::string_view v, RenderOptions& o) { return ReadThreads(v, &o.scan.threads); }},
+    {'\0', "--arithmetic", nullptr, "double|deep|auto",
+     "double = the documented double arithmetic; deep =\n"
+     "perturbation against an MPFR reference, for views\n"
+     "past double; auto (default) = double while every pixel\n"
+     "step is at least 2^-42 of the largest edge, deep below",
+     [](std::string_view v, RenderOptions& o) -> ValueError {
+       o.given.arithmetic = true;
+       if (v == "double") {
+         o.settings.arithmetic = Arithmetic::kDouble;
+       } else if (v == "deep") {
+         o.settings.arithmetic = Arithmetic::kDeep;
+       } else if (v == "auto") {
+         o.settings.arithmetic = Arithmetic::kAuto;
+       } else {
+         return "must be double, deep or auto, got " + Quoted(v);
+       }
+       return std::nullopt;
+     }},
     {'\0', "--kernel", nullptr, "plain|fast",
-     "plain = the reference scan, for checking (default fast)",
+     "plain = the reference scan, for checking (default fast);\n"
+     "in the deep arithmetic every pixel in MPFR (brute force)",
      [](std::string_view v, RenderOptions& o) { return ReadKernel(v, &o.scan.fast); }},
     {'o', "--output", nullptr, "FILE",
      "the picture to write: a name ending in .png or .bmp\n(any case)",
@@ -491,6 +514,7 @@ void ApplyGiven(const RenderSettings& from, const SettingsGiven& given, View* to
     to->plane.imagStart = from.imagStart;
     to->plane.imagEnd = from.imagEnd;
   }
+  if (given.arithmetic) to->arithmetic = from.arithmetic;
   if (given.exponent) to->exponent = from.exponent;
   if (given.maxRepeat) to->maxRepeat = from.maxRepeat;
   if (given.size) {

@@ -11,6 +11,7 @@
 // ("--power -o" gives --power the value "-o").
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct SettingsGiven {
   bool supersample = false;
   /// --julia: the Julia set and its K.
   bool julia = false;
+  /// --arithmetic.
+  bool arithmetic = false;
   // Palettes and colouring.
   bool palette = false;
   bool coloring = false;
@@ -78,6 +81,10 @@ struct RenderOptions {
   RenderSettings settings;
   /// Which fields of `settings` the command line gave.
   SettingsGiven given;
+  /// The texts of --real (realStart, realEnd) and --imag (imagStart,
+  /// imagEnd) as given, for edges longer than a double (SetEdgeTexts);
+  /// empty where not given.
+  std::array<std::string, 4> edgeTexts;
   /// Plain or fast scan, and the fast scan's worker threads.
   ScanOptions scan;
   /// The picture file to write; empty only when saveViewFile is given.

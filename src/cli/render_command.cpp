@@ -14,6 +14,7 @@
 #include "cli/poster_render.h"
 #include "cli/row_progress.h"
 #include "cli/terminal_host.h"
+#include "core/deep_view.h"
 #include "core/png_poster.h"
 #include "core/render_run.h"
 #include "core/view_text.h"
@@ -24,6 +25,18 @@ namespace {
 // The second line of a colour data file failure: the ways out of it.
 constexpr const char* kColorFileHint =
     "choose another colour data file with --colors FILE, or none with --mono";
+
+// The edges the command line gave, kept as their texts where a double cannot
+// hold them (SetEdgeTexts); the edges it did not give stay the view's.
+void ApplyEdgeTexts(const RenderOptions& options, View* view) {
+  if (!options.given.real && !options.given.imag) return;
+  std::array<std::string, 4> texts;
+  if (!view->precise.empty()) texts = EdgeTexts(*view);
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i < 2 ? options.given.real : options.given.imag) texts[i] = options.edgeTexts[i];
+  }
+  SetEdgeTexts(view, texts);
+}
 
 }  // namespace
 
@@ -45,6 +58,7 @@ Status ResolveView(const RenderOptions& options, View* view, bool* colorFileFail
     result = ViewOf(options.settings);
     result.supersample = options.supersample;
   }
+  ApplyEdgeTexts(options, &result);
   if (result.palette.mono) {
     result.palette.words.clear();
   } else if (result.palette.words.empty()) {
@@ -95,9 +109,9 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
                                         [&rows](int done) { rows.Update(done); });
     rows.Finish();
     if (!saved.ok()) return fail(saved);
-  } else if (picture && view.supersample > 1) {
-    // Supersampled: drawn in bands (as a PNG is) into the canvas, which is
-    // then saved.
+  } else if (picture && (view.supersample > 1 || UsesDeepArithmetic(view))) {
+    // Supersampled or deep: drawn in bands (as a PNG is) into the canvas,
+    // which is then saved.
     Canvas canvas;
     if (Status s = canvas.Resize(view.width, view.height); !s.ok()) return fail(s);
     RowProgress rows(progress);

@@ -7,6 +7,8 @@
 
 #include "canvas/canvas.h"
 #include "core/column_pipeline.h"
+#include "core/deep_counts.h"
+#include "core/deep_view.h"
 #include "core/kernels/escape.h"
 #include "core/scan.h"
 #include "core/view_step.h"
@@ -64,6 +66,9 @@ BandScanner::BandScanner(const View& view, const ColorTable& table, const BandSc
   }
   reachedRow_ = 0;
   reachedImag_ = settings_.imagStart;
+  if (exponent_ != 0 && UsesDeepArithmetic(view)) {
+    deep_ = std::make_unique<DeepCounts>(view, !options_.fast, options_.threads);
+  }
 }
 
 BandScanner::~BandScanner() = default;
@@ -85,6 +90,11 @@ void BandScanner::ScanRows(int firstRow, int rows, std::uint8_t* pixels) {
   // pieces' rows are the band's rows exactly.
   const int piece = PieceRows();
   for (int done = 0; done < rows; done += piece) {
+    if (deep_) {
+      ScanDeepPiece(firstRow + done, std::min(piece, rows - done),
+                    pixels + static_cast<std::size_t>(done) * stride_);
+      continue;
+    }
     ScanPiece(firstRow + done, std::min(piece, rows - done),
               pixels + static_cast<std::size_t>(done) * stride_);
   }
@@ -95,6 +105,12 @@ int BandScanner::PieceRows() {
   // once (the reference path one column, the fast path its pipeline's), and
   // the row's imaginary part.
   std::size_t columns = 1;
+  if (deep_) {
+    // A count for every pixel of the piece.
+    const std::size_t perRow = static_cast<std::size_t>(settings_.width) * sizeof(StoredCount);
+    return static_cast<int>(std::clamp<std::size_t>(options_.countBudget / perRow, 1,
+                                                    static_cast<std::size_t>(settings_.height)));
+  }
   if (options_.fast) {
     if (!pipeline_) {
       kernel_ = ResolveKernel(options_.kernel);
@@ -171,6 +187,24 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   rowImag = plan->ci.data();
   pipeline_->Start(plan);
   for (int x = 0; x < width; ++x) paintColumn(x, pipeline_->Take(x));
+}
+
+void BandScanner::ScanDeepPiece(int firstRow, int rows, std::uint8_t* pixels) {
+  const std::size_t width = static_cast<std::size_t>(settings_.width);
+  counts_.resize(width * static_cast<std::size_t>(rows));
+  deep_->CountRows(firstRow, rows, counts_.data());
+  // Deep pictures take the colours of the bands (ColorOfCount), smooth or
+  // not: the smooth value needs the escaping z in double arithmetic.
+  for (int y = 0; y < rows; ++y) {
+    std::uint8_t* row = pixels + static_cast<std::size_t>(y) * stride_;
+    const StoredCount* rowCounts = counts_.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (const std::optional<PackedColor> color =
+              ColorOfCount(table_, settings_.maxRepeat, rowCounts[x])) {
+        PaintPixel(row, static_cast<int>(x), *color);
+      }
+    }
+  }
 }
 
 }  // namespace zelvar

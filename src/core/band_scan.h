@@ -23,6 +23,7 @@
 namespace zelvar {
 
 class ColumnPipeline;
+class DeepCounts;
 
 /// Default budget of a scanner's escape counts (BandScanOptions::
 /// countBudget): a band's memory is then its pixels and at most this much.
@@ -87,6 +88,8 @@ class BandScanner {
   // ScanRows for rows whose counts fit the budget; the background is
   // painted already.
   void ScanPiece(int firstRow, int rows, std::uint8_t* pixels);
+  // ScanPiece of a deep view.
+  void ScanDeepPiece(int firstRow, int rows, std::uint8_t* pixels);
 
   // Imaginary part of `row` by the scan's repeated addition, continuing
   // from the last row reached when the row lies at or after it.
@@ -101,6 +104,8 @@ class BandScanner {
   std::vector<double> columnReal_;  // real part of every column
   int reachedRow_ = 0;              // row whose imaginary part is reachedImag_
   double reachedImag_ = 0;
+  // A deep view's counts (UsesDeepArithmetic); null for a double view.
+  std::unique_ptr<DeepCounts> deep_;
   std::unique_ptr<ColumnPipeline> pipeline_;  // fast path only, made at first use
   Kernel kernel_ = Kernel::kPlain;
   std::vector<StoredCount> counts_;

@@ -6,8 +6,8 @@
 namespace zelvar {
 
 /// The deepest repetition limit of any picture (command line, view text,
-/// window).
-inline constexpr int kDeepestLimit = 1048575;
+/// window): 2^31 - 1, the largest int.
+inline constexpr int kDeepestLimit = 2147483647;
 /// The shallowest limit on the ladder.
 inline constexpr int kShallowestLimit = 255;
 

@@ -13,6 +13,31 @@
 
 namespace zelvar {
 
+/// The edges of a view as decimal texts (core/deep/decimal_text.h), for a
+/// view whose edges a double cannot hold: longer than 17 significant digits,
+/// or too small for a double. Empty (every text empty) when the four doubles
+/// of the view are its edges.
+struct PreciseEdges {
+  std::string realStart;
+  std::string realEnd;
+  std::string imagStart;
+  std::string imagEnd;
+
+  bool empty() const { return realStart.empty(); }
+  friend bool operator==(const PreciseEdges&, const PreciseEdges&) = default;
+};
+
+/// Which arithmetic renders a picture.
+enum class Arithmetic {
+  /// kDouble while every pixel step is at least 2^-42 of the largest
+  /// magnitude among the four edges, kDeep below that (UsesDeepArithmetic).
+  kAuto,
+  /// The documented double arithmetic, on the doubles nearest the edges.
+  kDouble,
+  /// Perturbation against an MPFR reference orbit (core/deep).
+  kDeep,
+};
+
 struct RenderSettings {
   /// Maximum repetition count: 511 (shown as "512") or 255 (shown as "256").
   /// A pixel is given up after maxRepeat + 1 evaluations.
@@ -27,6 +52,11 @@ struct RenderSettings {
   /// Imaginary part of C at row 0, and the end of the imaginary range.
   double imagStart = 0.0237;
   double imagEnd = 0.0257;
+  /// The edges as decimal texts when the doubles above cannot hold them
+  /// (the doubles are then the nearest ones); SetPlane empties them.
+  PreciseEdges precise;
+  /// The arithmetic of the picture.
+  Arithmetic arithmetic = Arithmetic::kAuto;
   /// Colour data file name, used verbatim; a relative name is resolved
   /// against the current directory when a run opens it.
   std::string colorFile = "COLOR.DAT";

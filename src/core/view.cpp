@@ -7,17 +7,19 @@
 namespace zelvar {
 
 bool operator==(const View& a, const View& b) {
-  return SameView(a.plane, b.plane) && a.exponent == b.exponent && a.maxRepeat == b.maxRepeat &&
-         a.width == b.width && a.height == b.height && a.palette == b.palette &&
-         a.supersample == b.supersample && a.julia == b.julia &&
+  return SameView(a.plane, b.plane) && a.precise == b.precise && a.arithmetic == b.arithmetic &&
+         a.exponent == b.exponent && a.maxRepeat == b.maxRepeat && a.width == b.width &&
+         a.height == b.height && a.palette == b.palette && a.supersample == b.supersample &&
+         a.julia == b.julia &&
          (!a.julia || (SameBits(a.juliaReal, b.juliaReal) && SameBits(a.juliaImag, b.juliaImag))) &&
-
          a.smooth == b.smooth;
 }
 
 RenderSettings SettingsOf(const View& view) {
   RenderSettings s;
   SetPlane(s, view.plane);
+  s.precise = view.precise;
+  s.arithmetic = view.arithmetic;
   s.exponent = view.exponent;
   s.maxRepeat = view.maxRepeat;
   s.width = view.width;
@@ -38,6 +40,8 @@ RenderSettings SettingsOf(const View& view) {
 View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
   View view;
   view.plane = PlaneOf(settings);
+  view.precise = settings.precise;
+  view.arithmetic = settings.arithmetic;
   view.exponent = settings.exponent;
   view.maxRepeat = settings.maxRepeat;
   view.width = settings.width;
@@ -58,9 +62,17 @@ View ViewOf(const RenderSettings& settings, std::vector<ColorWord> words) {
 
 std::ostream& operator<<(std::ostream& out, const View& view) {
   const std::streamsize precision = out.precision(17);
-  out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
-      << view.plane.imagStart << ".." << view.plane.imagEnd << ", n " << view.exponent << ", max "
-      << view.maxRepeat << ", " << view.width << "x" << view.height << ", " << view.palette;
+  if (view.precise.empty()) {
+    out << "{real " << view.plane.realStart << ".." << view.plane.realEnd << ", imag "
+        << view.plane.imagStart << ".." << view.plane.imagEnd;
+  } else {
+    out << "{real " << view.precise.realStart << ".." << view.precise.realEnd << ", imag "
+        << view.precise.imagStart << ".." << view.precise.imagEnd;
+  }
+  if (view.arithmetic == Arithmetic::kDouble) out << ", double";
+  if (view.arithmetic == Arithmetic::kDeep) out << ", deep";
+  out << ", n " << view.exponent << ", max " << view.maxRepeat << ", " << view.width << "x"
+      << view.height << ", " << view.palette;
   if (view.supersample != 1) out << ", supersample " << view.supersample;
   if (view.julia) out << ", julia " << view.juliaReal << "," << view.juliaImag;
   if (view.smooth) out << ", smooth";

@@ -23,6 +23,12 @@ struct View {
   /// The plane rectangle: realStart at column 0, imagStart at row 0, the
   /// ends one column (row) past the last. Mirrored rectangles are allowed.
   PlaneView plane = PlaneOf(RenderSettings());
+  /// The edges as decimal texts when a double cannot hold them; the plane
+  /// then holds the nearest doubles. Empty: the plane's doubles are the
+  /// edges.
+  PreciseEdges precise;
+  /// The arithmetic the picture is rendered in.
+  Arithmetic arithmetic = Arithmetic::kAuto;
   /// The exponent n of z <- z^n + C: 2, 3, 4 or 6.
   int exponent = 2;
   /// The repetition limit: a pixel is given up after maxRepeat + 1

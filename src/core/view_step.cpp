@@ -47,6 +47,7 @@ void SetPlane(RenderSettings& settings, const PlaneView& view) {
   settings.realEnd = view.realEnd;
   settings.imagStart = view.imagStart;
   settings.imagEnd = view.imagEnd;
+  settings.precise = {};
 }
 
 PlaneView BoxView(const RenderSettings& settings, int left, int top, int boxWidth, int boxHeight) {

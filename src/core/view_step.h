@@ -45,7 +45,8 @@ bool SameView(const PlaneView& a, const PlaneView& b);
 /// The view of `settings` (its four coordinates).
 PlaneView PlaneOf(const RenderSettings& settings);
 
-/// Stores the four coordinates of `view` into `settings`; nothing else changes.
+/// Stores the four coordinates of `view` into `settings` as its edges (any
+/// precise edges are dropped); nothing else changes.
 void SetPlane(RenderSettings& settings, const PlaneView& view);
 
 /// The view of a box of `boxWidth` x `boxHeight` pixels whose top-left pixel

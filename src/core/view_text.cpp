@@ -1,5 +1,6 @@
 #include "core/view_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "base/file_replace.h"
 #include "base/regular_file.h"
 #include "canvas/png_file.h"
+#include "core/deep_view.h"
 #include "core/option_values.h"
 
 namespace zelvar {
@@ -107,6 +109,25 @@ struct Parser {
   bool seen[kKeyCount] = {};
   bool sawWords = false;
   bool sawJulia = false;
+  bool sawArithmetic = false;
+  // The edges' texts as written, for edges longer than a double.
+  std::array<std::string, 4> edgeTexts;
+
+  // The optional arithmetic line: double or deep (auto is not written).
+  ValueError ArithmeticLine(std::string_view value) {
+    if (sawArithmetic) return std::string("arithmetic given twice");
+    sawArithmetic = true;
+    if (value == "double") {
+      view.arithmetic = Arithmetic::kDouble;
+    } else if (value == "deep") {
+      view.arithmetic = Arithmetic::kDeep;
+    } else if (value == "auto") {
+      view.arithmetic = Arithmetic::kAuto;
+    } else {
+      return "arithmetic: must be double, deep or auto, got " + Quoted(value);
+    }
+    return std::nullopt;
+  }
 
   static constexpr const char* kNames[kKeyCount] = {
       "real", "imag", "power", "max-repeat", "size", "background", "mono", "colors", "supersample"};
@@ -119,6 +140,7 @@ struct Parser {
     if (key == "color-words") return ColorWords(value);
     if (key == "julia") return Julia(value);
     if (key == "palette" || key == "coloring") return ColouringLine(key, value);
+    if (key == "arithmetic") return ArithmeticLine(value);
     int which = -1;
     for (int k = 0; k < kKeyCount; ++k) {
       if (key == kNames[k]) which = k;
@@ -130,8 +152,12 @@ struct Parser {
     Palette& palette = view.palette;
     ValueError e;
     switch (which) {
-      case kReal: e = ReadNumberPair(value, &plane.realStart, &plane.realEnd); break;
-      case kImag: e = ReadNumberPair(value, &plane.imagStart, &plane.imagEnd); break;
+      case kReal:
+        e = ReadEdgePair(value, &plane.realStart, &plane.realEnd, &edgeTexts[0], &edgeTexts[1]);
+        break;
+      case kImag:
+        e = ReadEdgePair(value, &plane.imagStart, &plane.imagEnd, &edgeTexts[2], &edgeTexts[3]);
+        break;
       case kPower: e = ReadExponent(value, &view.exponent); break;
       case kMaxRepeat: e = ReadMaxRepeat(value, &view.maxRepeat); break;
       case kSize: e = ReadSize(value, &view.width, &view.height); break;
@@ -238,8 +264,13 @@ std::string ViewText(const View& view) {
   const PlaneView& plane = view.plane;
   const Palette& palette = view.palette;
   std::string text(kFirstLine);
-  text += "\nreal " + ExactNumber(plane.realStart) + "," + ExactNumber(plane.realEnd);
-  text += "\nimag " + ExactNumber(plane.imagStart) + "," + ExactNumber(plane.imagEnd);
+  if (view.precise.empty()) {
+    text += "\nreal " + ExactNumber(plane.realStart) + "," + ExactNumber(plane.realEnd);
+    text += "\nimag " + ExactNumber(plane.imagStart) + "," + ExactNumber(plane.imagEnd);
+  } else {
+    text += "\nreal " + view.precise.realStart + "," + view.precise.realEnd;
+    text += "\nimag " + view.precise.imagStart + "," + view.precise.imagEnd;
+  }
   text += "\npower " + std::to_string(view.exponent);
   if (view.julia)
     text += "\njulia " + ExactNumber(view.juliaReal) + "," + ExactNumber(view.juliaImag);
@@ -260,6 +291,8 @@ std::string ViewText(const View& view) {
   // view without them stays as it is.
   if (!palette.source.empty()) text += "\npalette " + EscapedName(palette.source);
   if (view.smooth) text += "\ncoloring smooth";
+  if (view.arithmetic == Arithmetic::kDouble) text += "\narithmetic double";
+  if (view.arithmetic == Arithmetic::kDeep) text += "\narithmetic deep";
   text += "\n";
   return text;
 }
@@ -288,6 +321,7 @@ Status ParseViewText(std::string_view text, const std::string& name, View* view)
   }
   if (lineNumber == 0) return Status::Damaged(name, "not a zelvar view (it is empty)");
   if (ValueError e = parser.Complete()) return Damaged(name, *e);
+  SetEdgeTexts(&parser.view, parser.edgeTexts);
   *view = std::move(parser.view);
   return Status::Ok();
 }

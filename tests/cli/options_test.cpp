@@ -36,7 +36,7 @@ TEST(ParseCommandLine, UsageErrorsNameTheOption) {
       {{"--power", "-o", "x.bmp"}, "--power: must be 2, 3, 4 or 6, got '-o'"},
       {{"--frobnicate"}, "unknown option or extra argument: '--frobnicate'"},
       {{"--max-repeat", "0", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1048575, got '0'"},
+       "--max-repeat: must be a whole number from 1 to 2147483647, got '0'"},
       {{"--max-repeat", "1048576", "-o", "x.bmp"},
        "--max-repeat: must be a whole number from 1 to 1048575, got '1048576'"},
       {{"--max-repeat", "-511", "-o", "x.bmp"},

@@ -435,7 +435,10 @@ class NavigationTest : public QObject {
     QCOMPARE(DeeperLimit(255), 511);
     QCOMPARE(DeeperLimit(511), 1023);
     QCOMPARE(DeeperLimit(524287), 1048575);
-    QCOMPARE(DeeperLimit(1048575), 1048575);
+    QCOMPARE(DeeperLimit(1048575), 2097151);
+    QCOMPARE(DeeperLimit(1073741823), 2147483647);
+    QCOMPARE(DeeperLimit(2147483647), 2147483647);
+    QCOMPARE(ShallowerLimit(2147483647), 1073741823);
     QCOMPARE(ShallowerLimit(1048575), 524287);
     QCOMPARE(ShallowerLimit(1023), 511);
     QCOMPARE(ShallowerLimit(511), 255);

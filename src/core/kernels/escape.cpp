@@ -64,8 +64,9 @@ int Iterate(double zr, double zi, double cr, double ci, int maxRepeat) {
     if (!(sum <= 4)) return count;
     zr = nr;
     zi = ni;
+    // Compared before the increment, so a limit of INT_MAX cannot overflow.
+    if (count >= maxRepeat) return kNoEscape;
     ++count;
-    if (count > maxRepeat) return kNoEscape;
   }
 }
 

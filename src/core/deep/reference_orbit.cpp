@@ -1,0 +1,84 @@
+#include "core/deep/reference_orbit.h"
+
+#include <array>
+
+namespace zelvar {
+namespace {
+
+// One complex MPFR number.
+struct MpComplex {
+  explicit MpComplex(long bits) : re(bits), im(bits) {}
+  MpReal re;
+  MpReal im;
+};
+
+// out = a * b (out distinct from a and b).
+void Multiply(const MpComplex& a, const MpComplex& b, MpComplex& out, MpReal& scratch) {
+  mpfr_mul(out.re.get(), a.re.get(), b.re.get(), MPFR_RNDN);
+  mpfr_mul(scratch.get(), a.im.get(), b.im.get(), MPFR_RNDN);
+  mpfr_sub(out.re.get(), out.re.get(), scratch.get(), MPFR_RNDN);
+  mpfr_mul(out.im.get(), a.re.get(), b.im.get(), MPFR_RNDN);
+  mpfr_mul(scratch.get(), a.im.get(), b.re.get(), MPFR_RNDN);
+  mpfr_add(out.im.get(), out.im.get(), scratch.get(), MPFR_RNDN);
+}
+
+long Binomial(int n, int k) {
+  long result = 1;
+  for (int i = 1; i <= k; ++i) result = result * (n - k + i) / i;
+  return result;
+}
+
+}  // namespace
+
+bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent, int maxRepeat,
+                           long bits, ReferenceOrbit* orbit, const std::atomic<bool>* cancel) {
+  orbit->exponent = exponent;
+  orbit->points.clear();
+  orbit->coefficients.clear();
+  orbit->escaped = false;
+
+  MpComplex z(bits);
+  // powers[k] = Z^k for k = 1 .. n.
+  std::vector<MpComplex> powers;
+  for (int k = 0; k <= exponent; ++k) powers.emplace_back(bits);
+  MpReal scratch(bits), coefficient(bits), sum(bits);
+  MpReal four(bits, 4.0);
+
+  orbit->points.push_back(0);
+  orbit->points.push_back(0);
+  const long evaluations = static_cast<long>(maxRepeat) + 1;
+  long m = 0;
+  for (; m < evaluations; ++m) {
+    if (cancel != nullptr && (m & 1023) == 0 && cancel->load(std::memory_order_relaxed)) {
+      return false;
+    }
+    // The coefficients of step m, from Z_m: a_k = binomial(n, k) Z^k.
+    mpfr_set(powers[1].re.get(), z.re.get(), MPFR_RNDN);
+    mpfr_set(powers[1].im.get(), z.im.get(), MPFR_RNDN);
+    for (int k = 2; k <= exponent; ++k) Multiply(powers[k - 1], powers[1], powers[k], scratch);
+    for (int k = 1; k < exponent; ++k) {
+      const long b = Binomial(exponent, k);
+      mpfr_mul_si(coefficient.get(), powers[k].re.get(), b, MPFR_RNDN);
+      orbit->coefficients.push_back(mpfr_get_d(coefficient.get(), MPFR_RNDN));
+      mpfr_mul_si(coefficient.get(), powers[k].im.get(), b, MPFR_RNDN);
+      orbit->coefficients.push_back(mpfr_get_d(coefficient.get(), MPFR_RNDN));
+    }
+    // Z_{m+1} = Z_m^n + C.
+    mpfr_add(z.re.get(), powers[exponent].re.get(), real.get(), MPFR_RNDN);
+    mpfr_add(z.im.get(), powers[exponent].im.get(), imag.get(), MPFR_RNDN);
+    orbit->points.push_back(mpfr_get_d(z.re.get(), MPFR_RNDN));
+    orbit->points.push_back(mpfr_get_d(z.im.get(), MPFR_RNDN));
+    mpfr_sqr(sum.get(), z.re.get(), MPFR_RNDN);
+    mpfr_sqr(scratch.get(), z.im.get(), MPFR_RNDN);
+    mpfr_add(sum.get(), sum.get(), scratch.get(), MPFR_RNDN);
+    if (mpfr_greater_p(sum.get(), four.get())) {
+      orbit->escaped = true;
+      ++m;
+      break;
+    }
+  }
+  orbit->last = m;
+  return true;
+}
+
+}  // namespace zelvar
