@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpng-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libmpfr-dev libgmp-dev
   clang libclang-rt-14-dev clang-tidy
   fonts-ipafont-gothic
   xvfb xdotool imagemagick x11-utils xauth openbox libx11-dev
