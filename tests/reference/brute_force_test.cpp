@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -316,11 +317,12 @@ TEST(BruteForceReference, DeepLocationsFileIsComplete) {
     }
   }
   for (const DeepLocation& location : locations) {
-    const double decades = -std::log10(std::stod(location.height));
+    // long double, since 1e-400 is below the range of double.
+    const long double decades = -std::log10(std::strtold(location.height.c_str(), nullptr));
     for (const std::string& text : {location.centreReal, location.centreImag}) {
       const auto point = text.find('.');
       ASSERT_NE(point, std::string::npos) << location.name;
-      EXPECT_GE(static_cast<double>(text.size() - point - 1), decades + 20) << location.name;
+      EXPECT_GE(static_cast<long double>(text.size() - point - 1), decades + 20) << location.name;
     }
   }
 }
