@@ -26,8 +26,16 @@ std::optional<double> NearestDouble(std::string_view text) {
 
 bool NeedsPreciseEdge(std::string_view text) {
   if (SignificantDigits(text) > 17) return true;
+  // A value below the normal doubles keeps its text, unless it is the
+  // 17-digit form of a subnormal double, which is how a double view writes
+  // one.
   const std::optional<double> x = NearestDouble(text);
-  return x && SignificantDigits(text) > 0 && std::fabs(*x) < DBL_MIN;
+  if (!x || SignificantDigits(text) == 0 || std::fabs(*x) >= DBL_MIN) return false;
+  if (*x == 0) return true;
+  MpReal exact(64);
+  mpfr_set_prec(exact.get(), 53);
+  mpfr_set_d(exact.get(), *x, MPFR_RNDN);
+  return CanonicalDecimal(text) != DecimalOf(exact, 17);
 }
 
 ValueError ReadEdgePair(std::string_view text, double* first, double* second,

@@ -30,6 +30,9 @@ TEST(ParseCommandLine, UsageErrorsNameTheOption) {
       {{"--real", "1.5x,2", "-o", "x.bmp"}, "--real: '1.5x' is not a number"},
       {{"--imag", "0.1", "-o", "x.bmp"}, "--imag: expected two numbers A,B, got '0.1'"},
       {{"--imag", "0, 1", "-o", "x.bmp"}, "--imag: ' 1' is not a number"},
+      {{"--real", "1e400,0", "-o", "x.bmp"}, "--real: '1e400' is out of the range of a double"},
+      {{"--arithmetic", "fast", "-o", "x.bmp"},
+       "--arithmetic: must be double, deep or auto, got 'fast'"},
       {{"--power", "5", "-o", "x.bmp"}, "--power: must be 2, 3, 4 or 6, got '5'"},
       {{"--power", "2.0", "-o", "x.bmp"}, "--power: must be 2, 3, 4 or 6, got '2.0'"},
       {{"--power", "", "-o", "x.bmp"}, "--power: must be 2, 3, 4 or 6, got ''"},
@@ -37,14 +40,14 @@ TEST(ParseCommandLine, UsageErrorsNameTheOption) {
       {{"--frobnicate"}, "unknown option or extra argument: '--frobnicate'"},
       {{"--max-repeat", "0", "-o", "x.bmp"},
        "--max-repeat: must be a whole number from 1 to 2147483647, got '0'"},
-      {{"--max-repeat", "1048576", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1048575, got '1048576'"},
+      {{"--max-repeat", "2147483648", "-o", "x.bmp"},
+       "--max-repeat: must be a whole number from 1 to 2147483647, got '2147483648'"},
       {{"--max-repeat", "-511", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1048575, got '-511'"},
+       "--max-repeat: must be a whole number from 1 to 2147483647, got '-511'"},
       {{"--max-repeat", "1e3", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1048575, got '1e3'"},
+       "--max-repeat: must be a whole number from 1 to 2147483647, got '1e3'"},
       {{"--max-repeat", "99999999999999999999", "-o", "x.bmp"},
-       "--max-repeat: must be a whole number from 1 to 1048575, got '99999999999999999999'"},
+       "--max-repeat: must be a whole number from 1 to 2147483647, got '99999999999999999999'"},
       {{"--size", "0x10", "-o", "x.bmp"},
        "--size: expected WxH, each a whole number from 1 to 1000000, got '0x10'"},
       {{"--size", "32769x1", "-o", "x.bmp"},
@@ -178,8 +181,8 @@ TEST(ParseCommandLine, AcceptedValuesOfTheChoiceOptions) {
     ASSERT_EQ(r.action, Action::kRender) << power;
     EXPECT_EQ(r.options.settings.exponent, std::stoi(power));
   }
-  // Any repetition limit from 1 to 1,048,575, the window's deepest.
-  for (const int limit : {1, 2, 255, 256, 511, 512, 4096, 100000, 1000000, 1048575}) {
+  // Any repetition limit from 1 to 2,147,483,647, the deepest.
+  for (const int limit : {1, 2, 255, 256, 511, 512, 4096, 100000, 1000000, 1048575, 2147483647}) {
     const ParseResult r = ParseCommandLine({"--max-repeat", std::to_string(limit), "-o", "x.bmp"});
     ASSERT_EQ(r.action, Action::kRender) << limit;
     EXPECT_EQ(r.options.settings.maxRepeat, limit);

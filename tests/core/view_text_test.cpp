@@ -188,7 +188,7 @@ TEST(ViewText, DamageIsNamedWithItsLineAndReason) {
        "v: damaged view (line 6: size: expected WxH, each a whole number from 1 to 1000000, got "
        "'0x1')"},
       {with("max-repeat", "max-repeat 0"),
-       "v: damaged view (line 5: max-repeat: must be a whole number from 1 to 1048575, got '0')"},
+       "v: damaged view (line 5: max-repeat: must be a whole number from 1 to 2147483647, got '0')"},
       {with("background", "background 1,2"),
        "v: damaged view (line 7: background: expected R,G,B, each a whole number from 0 to 255, "
        "got '1,2')"},
