@@ -25,7 +25,7 @@ FloatExp PixelStep(const std::string& startText, const std::string& endText, int
 }  // namespace
 
 long ReferenceBits(const DeepFrame& frame) {
-  return DepthBits(frame) + 64;
+  return DepthBits(frame) + 128;
 }
 
 DeepScene::DeepScene(const DeepFrame& frame, const DeepOptions& options,

@@ -20,13 +20,15 @@ struct DeepOptions {
   /// reference; false: perturbation, with brute force only for a pixel it
   /// cannot vouch for.
   bool bruteForce = false;
-  /// Bits of the reference orbit; 0: DepthBits + 64 (ReferenceBits).
+  /// Bits of the reference orbit; 0: DepthBits + 128 (ReferenceBits).
   long referenceBits = 0;
   /// The BLA's epsilon (BuildBlaTable); 0: no skips, every step perturbed.
   double blaEpsilon = kBlaEpsilon;
 };
 
-/// The reference orbit's default precision for `frame`: DepthBits + 64.
+/// The reference orbit's default precision for `frame`: DepthBits + 128,
+/// 64 bits above the lower precision of a resolved brute-force count, so a
+/// pixel on the reference's own orbit keeps it at least as long.
 long ReferenceBits(const DeepFrame& frame);
 
 class DeepScene {

@@ -65,7 +65,10 @@ bool TinySteps(const PerturbationSetup& setup, const ComplexExp& c, PixelState& 
       pixel.m = 0;
       return true;
     }
-    if (std::max(z.re.exponent, z.im.exponent) > kDoubleFloor) {
+    // A zero part has exponent 0 but no size: only nonzero parts count.
+    const bool grown = (z.re.mantissa != 0 && z.re.exponent > kDoubleFloor) ||
+                       (z.im.mantissa != 0 && z.im.exponent > kDoubleFloor);
+    if (grown) {
       pixel.zr = zr;
       pixel.zi = zi;
       return true;
