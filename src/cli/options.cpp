@@ -145,7 +145,8 @@ const OptionSpec kOptions[] = {
      "as in frame%05d.png",
      [](std::string_view v, RenderOptions& o) {
        o.sequence.zoomTo = true;
-       return ReadNumberPair(v, &o.sequence.pointReal, &o.sequence.pointImag);
+       return ReadEdgePair(v, &o.sequence.pointReal, &o.sequence.pointImag,
+                           &o.sequence.pointRealText, &o.sequence.pointImagText);
      }},
     {'\0', "--frames", nullptr, "N", "frames of the sequence, numbered 0 to N-1",
      [](std::string_view v, RenderOptions& o) { return ReadFrames(v, &o.sequence.frames); }},

@@ -63,6 +63,9 @@ struct SequenceOptions {
   bool zoomTo = false;
   double pointReal = 0;
   double pointImag = 0;
+  /// The point's texts as given (ReadEdgePair).
+  std::string pointRealText;
+  std::string pointImagText;
   /// --frames; 0 when not given.
   int frames = 0;
   /// --zoom-factor; 0 when not given.

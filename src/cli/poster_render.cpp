@@ -12,6 +12,7 @@
 #include "canvas/png_file.h"
 #include "cli/render_command.h"
 #include "cli/row_progress.h"
+#include "core/deep_view.h"
 #include "core/option_values.h"
 #include "core/png_poster.h"
 #include "core/view_text.h"
@@ -65,6 +66,13 @@ int RunZoomSequence(const RenderOptions& options, const View& start, std::ostrea
   sequence.start = start;
   sequence.pointReal = sequenceOptions.pointReal;
   sequence.pointImag = sequenceOptions.pointImag;
+  // Texts that need more than a double (SetEdgeTexts's rule) keep their
+  // digits.
+  if (NeedsPreciseEdge(sequenceOptions.pointRealText) ||
+      NeedsPreciseEdge(sequenceOptions.pointImagText)) {
+    sequence.pointRealText = sequenceOptions.pointRealText;
+    sequence.pointImagText = sequenceOptions.pointImagText;
+  }
   sequence.frames = sequenceOptions.frames;
   sequence.factor = sequenceOptions.factor;
   const int first = sequenceOptions.firstFrame;

@@ -68,9 +68,9 @@ void SetEdgeTexts(View* view, const std::array<std::string, 4>& texts) {
   bool precise = false;
   for (int i = 0; i < 4; ++i) {
     if (texts[static_cast<std::size_t>(i)].empty()) continue;
-    if (const std::optional<double> x = NearestDouble(texts[static_cast<std::size_t>(i)])) {
-      *doubles[i] = *x;
-    }
+    // Beyond the double range the double is infinite, which no scan can use.
+    const std::optional<double> x = NearestDouble(texts[static_cast<std::size_t>(i)]);
+    *doubles[i] = x ? *x : (texts[static_cast<std::size_t>(i)][0] == '-' ? -HUGE_VAL : HUGE_VAL);
     precise = precise || NeedsPreciseEdge(texts[static_cast<std::size_t>(i)]);
   }
   view->precise = {};

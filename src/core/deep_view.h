@@ -31,7 +31,8 @@ bool NeedsPreciseEdge(std::string_view text);
 /// Sets view->precise from the edges' texts in the order realStart, realEnd,
 /// imagStart, imagEnd (an empty text: the plane's double, written exactly):
 /// the texts when any of them NeedsPreciseEdge, nothing otherwise. The
-/// plane holds the doubles nearest the texts either way.
+/// plane holds the doubles nearest the texts either way (infinite beyond
+/// the double range).
 void SetEdgeTexts(View* view, const std::array<std::string, 4>& texts);
 
 /// The edges of `view` as decimal texts: its precise edges, or the exact

@@ -11,6 +11,15 @@
 // for realStart and realEnd with the point's real part, imagStart and imagEnd
 // with its imaginary part, each operation rounded in that order. Everything
 // other than the four coordinates is frame 0's.
+//
+// That double rule holds while its view is one the double arithmetic
+// renders (not UsesDeepArithmetic) and neither frame 0's edges nor the
+// point need more than a double. Past it, frame k's edges are
+//   edge_k = point + (edge_0 - point) * factor^k
+// in MPFR, factor^k by binary powering, every operation rounded to nearest
+// at DeepFrameBits bits, and written as decimal texts of DeepFrameDigits
+// significant digits (at least 64 bits below the frame's pixel step): again
+// the same on every machine, for any frame range.
 #pragma once
 
 #include <string>
@@ -28,6 +37,10 @@ struct ZoomSequence {
   /// The point zoomed towards (stays at the same place in every frame).
   double pointReal = 0;
   double pointImag = 0;
+  /// The point as decimal texts when a double cannot hold it (more than 17
+  /// significant digits); empty: the doubles.
+  std::string pointRealText;
+  std::string pointImagText;
   /// Number of frames, at least 1; frames are numbered 0 .. frames - 1.
   int frames = 1;
   /// Width and height of each frame over those of the frame before; below 1
@@ -40,6 +53,10 @@ double FrameScale(double factor, int frame);
 
 /// The view of frame `frame` (0 .. frames - 1) of the sequence.
 View FrameView(const ZoomSequence& sequence, int frame);
+
+/// The precision of frame `frame`'s edges under the MPFR rule: those of
+/// frame 0 and the point, plus the bits the zoom has added, plus 128.
+long DeepFrameBits(const ZoomSequence& sequence, int frame);
 
 /// The first frame (0 .. frames - 1) whose view a scan cannot use
 /// (UsableView: an edge or a step that is not finite, or a step that is

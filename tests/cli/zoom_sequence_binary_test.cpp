@@ -185,8 +185,8 @@ TEST(ZoomSequenceRun, WrongSequenceOptionsAreUsageErrors) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
-// A sequence of which some frame leaves what a double can draw (an edge
-// that overflows zooming out, edges that round together zooming in) is a
+// A sequence of which some frame leaves what can be drawn (an edge that
+// overflows zooming out; zooming in goes on in the deep arithmetic) is a
 // usage error naming the first such frame, whichever frames the run
 // renders, and nothing is written.
 TEST(ZoomSequenceRun, FramesBeyondTheArithmeticAreRefusedBeforeAnyIsWritten) {
@@ -210,9 +210,6 @@ TEST(ZoomSequenceRun, FramesBeyondTheArithmeticAreRefusedBeforeAnyIsWritten) {
       {{"--zoom-to", "0,0", "--zoom-factor", "1e300", "--frames", "3", "--frame-range", "0:0"},
        "--zoom-factor: frame 2 of the sequence leaves the range",
        "(real -inf,-inf, imag inf,inf at 8x6 pixels)"},
-      {{"--zoom-to", "1,1", "--zoom-factor", "1e-300", "--frames", "2"},
-       "--zoom-factor: frame 1 of the sequence leaves the range",
-       "(real 1,1, imag 1,1 at"},
       {{"--real", "1,1", "--zoom-to", "0,0", "--zoom-factor", "0.5", "--frames", "2"},
        "--zoom-to: frame 0, the starting view, (real 1,1,",
        "has no width or height"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/deep_view.h"
 #include "core/view_step.h"
 
 namespace zelvar {
@@ -71,8 +72,17 @@ TEST(ZoomSequence, FirstUnusableFrameIsWhereTheArithmeticEnds) {
     int frames;
     int expected;  // -1: every frame usable; -2: at least 1, as FrameView says
   } cases[] = {
-      {0.5, 10, -1}, {2, 10, -1},   {1e300, 3, 2},  {1e300, 2, -1},  {1e-300, 5, 1},
-      {1e200, 3, 2}, {2, 2000, -2}, {0.5, 200, -2}, {0.9, 1000, -2}, {1 + 1e-15, 100, -1},
+      {0.5, 10, -1},
+      {2, 10, -1},
+      {1e300, 3, 2},
+      {1e300, 2, -1},
+      {1e200, 3, 2},
+      {2, 2000, -2},
+      {1 + 1e-15, 100, -1},
+      // Zooming in past double goes on in MPFR.
+      {1e-300, 5, -1},
+      {0.5, 200, -1},
+      {0.9, 1000, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.factor << " x " << c.frames);
@@ -81,7 +91,11 @@ TEST(ZoomSequence, FirstUnusableFrameIsWhereTheArithmeticEnds) {
     int brute = -1;
     for (int k = 0; k < c.frames && brute < 0; ++k) {
       const View v = FrameView(sequence, k);
-      if (!UsableView(v.plane, v.width, v.height)) brute = k;
+      const bool usable = v.precise.empty()
+                              ? UsableView(v.plane, v.width, v.height)
+                              : std::isfinite(v.plane.realStart) &&
+                                    std::isfinite(v.plane.realEnd) && DepthBits(DeepFrameOf(v)) > 0;
+      if (!usable) brute = k;
     }
     const int found = FirstUnusableFrame(sequence);
     EXPECT_EQ(found, brute);
