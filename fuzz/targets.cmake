@@ -4,6 +4,7 @@
 # build (tests/fuzz_replay.cmake) both take their targets from here.
 set(ZELVAR_FUZZ_TARGETS
   fuzz_number=zelvar_core
+  fuzz_decimal=zelvar_core
   fuzz_color_file=zelvar_core
   fuzz_cli_args=zelvar_cli
   fuzz_view_text=zelvar_cli
