@@ -8,6 +8,7 @@
 
 #include "core/kernels/escape.h"
 #include "core/kernels/escape_finish.h"
+#include "core/smooth_colors.h"
 
 namespace zelvar {
 
@@ -82,10 +83,17 @@ void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepea
       EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
                    points->julia);
     }
+    // The colours of the column's values at once (SmoothColorsOf), an
+    // escaping pixel's taken, every other one's the background when given.
+    static thread_local std::vector<PackedColor> smooth;
+    smooth.resize(static_cast<std::size_t>(visible));
+    SmoothColorsOf(colors, maxRepeat, values.data(), visible, smooth.data());
     for (int py = 0; py < visible; ++py, pixel += stride) {
-      std::optional<PackedColor> color = background;
-      if (counts[py] >= 0) color = SmoothColorOf(colors, maxRepeat, values[py]);
-      if (color) StoreBgr(pixel, *color);
+      if (counts[py] >= 0) {
+        StoreBgr(pixel, smooth[static_cast<std::size_t>(py)]);
+      } else if (background) {
+        StoreBgr(pixel, *background);
+      }
     }
     return;
   }

@@ -13,6 +13,7 @@
 #include "core/kernels/escape.h"
 #include "core/palette_file.h"
 #include "core/scan.h"
+#include "core/smooth_colors.h"
 #include "core/view.h"
 #include "core/view_step.h"
 
@@ -256,6 +257,25 @@ TEST(SmoothColoring, JuliaValuesFollowTheJuliaOrbit) {
           EXPECT_LT(want, counts[r] + 2.0) << cr << " " << ci[r];
         }
       }
+    }
+  }
+}
+
+// A column's colours at once are SmoothColorOf's, value by value: below 0,
+// at whole numbers and between them, over the wrap of the 256 fields, for
+// the limit 255 (p = value) and others (p = value / 2), a column length
+// that is not a whole number of vectors.
+TEST(SmoothColoring, ColumnColoursAreThePixelsColours) {
+  const ColorTable table = TableOf(DefaultViewSmall(true));
+  std::vector<double> values;
+  for (double v = -0.75; v < 1100; v += 0.3125) values.push_back(v);
+  for (const double v : {0.0, 1.0, 255.5, 256.0, 511.999999, 512.0, 1e-300, 3.0000000000000004})
+    values.push_back(v);
+  for (const int limit : {255, 511, 1000}) {
+    std::vector<PackedColor> colors(values.size());
+    SmoothColorsOf(table, limit, values.data(), static_cast<int>(values.size()), colors.data());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      EXPECT_EQ(colors[k], SmoothColorOf(table, limit, values[k])) << limit << " " << values[k];
     }
   }
 }
