@@ -206,62 +206,91 @@ ZELVAR_AVX512 Vec512 FixedLog2Lanes512(const Vec512& x) {
   return e + ln * kLog2e;
 }
 
-template <int N>
+// Rows from .. from + 8 * G - 1: G vectors side by side, so that the
+// chains of the extra evaluations and of the series overlap.
+template <int N, int G>
 ZELVAR_AVX512 void FinishLanes512(const EscapedColumn& c, int from, const LogsOfN& logs,
                                   double* values) {
-  const __m256i count32 =
-      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.counts + from));
-  const Vec512 count = _mm512_maskz_cvtepi32_pd(0xFF, count32);
-  const __mmask8 valid = _mm512_cmp_pd_mask(count, _mm512_setzero_pd(), _CMP_GE_OQ);
-  if (valid == 0) {
-    _mm512_storeu_pd(values + from, count);
-    return;
-  }
-  // Lanes of no meaning (no escape) start at 0 and take no step.
-  Vec512 zr = _mm512_maskz_loadu_pd(valid, c.zr + from);
-  Vec512 zi = _mm512_maskz_loadu_pd(valid, c.zi + from);
-  const Vec512 cr = _mm512_set1_pd(c.julia.on ? c.julia.real : c.cr);
-  const Vec512 ci =
-      c.julia.on ? _mm512_set1_pd(c.julia.imag) : Vec512(_mm512_loadu_pd(c.ci + from));
   const __m512d large = _mm512_set1_pd(1099511627776.0);  // 2^40
   const __m512d largest = _mm512_set1_pd(std::numeric_limits<double>::max());
   const __m512d most = _mm512_set1_pd(kSmoothExtraSteps);
-  Vec512 sum = zr * zr + zi * zi;
-  Vec512 extra = _mm512_setzero_pd();
-  __mmask8 going = _mm512_mask_cmp_pd_mask(valid, sum, large, _CMP_LE_OQ);
-  while (going != 0) {
-    Vec512 nr;
-    Vec512 ni;
-    reference_detail::StepOf<N>(zr, zi, cr, ci, nr, ni);
-    const Vec512 next = nr * nr + ni * ni;
-    // Finite (a sum of squares is not negative): a lane whose next value
-    // would pass the largest double stops with its last finite one.
-    const __mmask8 step = _mm512_mask_cmp_pd_mask(going, next, largest, _CMP_LE_OQ);
-    zr = _mm512_mask_mov_pd(zr, step, nr);
-    zi = _mm512_mask_mov_pd(zi, step, ni);
-    sum = _mm512_mask_mov_pd(sum, step, next);
-    extra = _mm512_mask_mov_pd(extra, step, extra + 1);
-    going = _mm512_mask_cmp_pd_mask(step, sum, large, _CMP_LE_OQ) &
-            _mm512_cmp_pd_mask(extra, most, _CMP_LT_OQ);
+  Vec512 count[G];
+  __mmask8 valid[G];
+  Vec512 zr[G];
+  Vec512 zi[G];
+  Vec512 cr[G];
+  Vec512 ci[G];
+  Vec512 sum[G];
+  Vec512 extra[G];
+  __mmask8 going[G];
+  bool any = false;
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g) {
+    const int at = from + 8 * g;
+    const __m256i count32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.counts + at));
+    count[g] = _mm512_maskz_cvtepi32_pd(0xFF, count32);
+    valid[g] = _mm512_cmp_pd_mask(count[g], _mm512_setzero_pd(), _CMP_GE_OQ);
+    // Lanes of no meaning (no escape) start at 0 and take no step.
+    zr[g] = _mm512_maskz_loadu_pd(valid[g], c.zr + at);
+    zi[g] = _mm512_maskz_loadu_pd(valid[g], c.zi + at);
+    cr[g] = _mm512_set1_pd(c.julia.on ? c.julia.real : c.cr);
+    ci[g] = c.julia.on ? _mm512_set1_pd(c.julia.imag) : Vec512(_mm512_loadu_pd(c.ci + at));
+    sum[g] = zr[g] * zr[g] + zi[g] * zi[g];
+    extra[g] = _mm512_setzero_pd();
+    going[g] = _mm512_mask_cmp_pd_mask(valid[g], sum[g], large, _CMP_LE_OQ);
+    any = any || valid[g] != 0;
   }
-  const Vec512 logAbs = FixedLog2Lanes512(sum) * 0.5;
-  const Vec512 log2Log = FixedLog2Lanes512(logAbs);
-  // As FinishLanes: no division for n = 2, a halving for n = 4.
-  Vec512 shift = log2Log;
-  if constexpr (N == 3) shift = log2Log / logs.three;
-  if constexpr (N == 4) shift = log2Log * 0.5;
-  if constexpr (N == 6) shift = log2Log / logs.six;
-  const Vec512 value = ((count + 1.0) + extra) - shift;
-  const __mmask8 finished = _mm512_mask_cmp_pd_mask(valid, sum, largest, _CMP_LE_OQ) &
-                            _mm512_cmp_pd_mask(sum, _mm512_set1_pd(4.0), _CMP_GT_OQ);
-  _mm512_storeu_pd(values + from, _mm512_mask_mov_pd(count, finished, value));
+  if (!any) {
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) _mm512_storeu_pd(values + from + 8 * g, count[g]);
+    return;
+  }
+  for (;;) {
+    __mmask8 anyGoing = 0;
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) anyGoing |= going[g];
+    if (anyGoing == 0) break;
+#pragma GCC unroll 8
+    for (int g = 0; g < G; ++g) {
+      Vec512 nr;
+      Vec512 ni;
+      reference_detail::StepOf<N>(zr[g], zi[g], cr[g], ci[g], nr, ni);
+      const Vec512 next = nr * nr + ni * ni;
+      // Finite (a sum of squares is not negative): a lane whose next value
+      // would pass the largest double stops with its last finite one.
+      const __mmask8 step = _mm512_mask_cmp_pd_mask(going[g], next, largest, _CMP_LE_OQ);
+      zr[g] = _mm512_mask_mov_pd(zr[g], step, nr);
+      zi[g] = _mm512_mask_mov_pd(zi[g], step, ni);
+      sum[g] = _mm512_mask_mov_pd(sum[g], step, next);
+      extra[g] = _mm512_mask_mov_pd(extra[g], step, extra[g] + 1);
+      going[g] = _mm512_mask_cmp_pd_mask(step, sum[g], large, _CMP_LE_OQ) &
+                 _mm512_cmp_pd_mask(extra[g], most, _CMP_LT_OQ);
+    }
+  }
+#pragma GCC unroll 8
+  for (int g = 0; g < G; ++g) {
+    const Vec512 logAbs = FixedLog2Lanes512(sum[g]) * 0.5;
+    const Vec512 log2Log = FixedLog2Lanes512(logAbs);
+    // As FinishLanes: no division for n = 2, a halving for n = 4.
+    Vec512 shift = log2Log;
+    if constexpr (N == 3) shift = log2Log / logs.three;
+    if constexpr (N == 4) shift = log2Log * 0.5;
+    if constexpr (N == 6) shift = log2Log / logs.six;
+    const Vec512 value = ((count[g] + 1.0) + extra[g]) - shift;
+    const __mmask8 finished = _mm512_mask_cmp_pd_mask(valid[g], sum[g], largest, _CMP_LE_OQ) &
+                              _mm512_cmp_pd_mask(sum[g], _mm512_set1_pd(4.0), _CMP_GT_OQ);
+    _mm512_storeu_pd(values + from + 8 * g, _mm512_mask_mov_pd(count[g], finished, value));
+  }
 }
 
+// Four vectors at a time, then one, then the rest a row at a time; returns
+// the first row left.
 template <int N>
 ZELVAR_AVX512 int FinishVectors512(const EscapedColumn& c, double* values) {
   const LogsOfN logs;
   int r = 0;
-  for (; r + 8 <= c.rows; r += 8) FinishLanes512<N>(c, r, logs, values);
+  for (; r + 32 <= c.rows; r += 32) FinishLanes512<N, 4>(c, r, logs, values);
+  for (; r + 8 <= c.rows; r += 8) FinishLanes512<N, 1>(c, r, logs, values);
   return r;
 }
 
