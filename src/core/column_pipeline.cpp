@@ -41,12 +41,10 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   CountColumns(kernel, batch);
   if (plan.workersPaint()) {
     for (int k = 0; k < count; ++k) {
-      const ColumnPoints points{plan.exponent,
-                                plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
-                                plan.ci.data(),
-                                {plan.julia, plan.juliaReal, plan.juliaImag},
-                                takesZ ? z[k] : nullptr,
-                                kernel};
+      const ColumnPoints points{
+          plan.exponent,           plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
+          plan.ci.data(),          {plan.julia, plan.juliaReal, plan.juliaImag},
+          takesZ ? z[k] : nullptr, kernel};
       PaintColumn(plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
                   plan.background, &points);
     }
@@ -74,9 +72,8 @@ void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepea
     if (points->escapeZ != nullptr) {
       // The buffer holds the z of all `rows` rows; only the visible ones
       // are finished.
-      const EscapedColumn column{points->exponent, points->cr,
-                                 points->ci,       counts,
-                                 points->escapeZ,  points->escapeZ + rows,
+      const EscapedColumn column{points->exponent, points->cr,      points->ci,
+                                 counts,           points->escapeZ, points->escapeZ + rows,
                                  visible,          points->julia};
       FinishEscapeValues(points->kernel, column, values.data());
     } else {

@@ -21,15 +21,15 @@ namespace {
 // floor(from + (to - from) * t + 0.5) for each lane.
 ZELVAR_AVX512 inline __m256i Mix(const __m256i& from, const __m256i& to, const __m512d& t) {
   const __m512d step = _mm512_mul_pd(_mm512_maskz_cvtepi32_pd(0xFF, _mm256_sub_epi32(to, from)), t);
-  const __m512d sum = _mm512_add_pd(
-      _mm512_add_pd(_mm512_maskz_cvtepi32_pd(0xFF, from), step), _mm512_set1_pd(0.5));
+  const __m512d sum =
+      _mm512_add_pd(_mm512_add_pd(_mm512_maskz_cvtepi32_pd(0xFF, from), step), _mm512_set1_pd(0.5));
   const __m512d whole =
       _mm512_maskz_roundscale_pd(0xFF, sum, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   return _mm512_maskz_cvttpd_epi32(0xFF, whole);
 }
 
-ZELVAR_AVX512 void ColorsAvx512(const ColorTable& table, int maxRepeat, const double* values,
-                                int n, PackedColor* colors) {
+ZELVAR_AVX512 void ColorsAvx512(const ColorTable& table, int maxRepeat, const double* values, int n,
+                                PackedColor* colors) {
   const int* fields = table.fieldColors.data();
   const __m256i byte = _mm256_set1_epi32(0xFF);
   int k = 0;
@@ -50,8 +50,8 @@ ZELVAR_AVX512 void ColorsAvx512(const ColorTable& table, int maxRepeat, const do
     const __m256i blue = Mix(_mm256_and_si256(_mm256_srli_epi32(a, 16), byte),
                              _mm256_and_si256(_mm256_srli_epi32(b, 16), byte), t);
     // PackColor: red + 256 * green + 65536 * blue.
-    const __m256i packed = _mm256_add_epi32(
-        _mm256_add_epi32(red, _mm256_slli_epi32(green, 8)), _mm256_slli_epi32(blue, 16));
+    const __m256i packed = _mm256_add_epi32(_mm256_add_epi32(red, _mm256_slli_epi32(green, 8)),
+                                            _mm256_slli_epi32(blue, 16));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(colors + k), packed);
   }
   for (; k < n; ++k) colors[k] = SmoothColorOf(table, maxRepeat, values[k]);

@@ -23,9 +23,9 @@ namespace {
 
 void FinishRows(const EscapedColumn& c, int from, double* values) {
   for (int r = from; r < c.rows; ++r) {
-    values[r] = EscapeValueFromZ(c.exponent, c.counts[r], c.zr[r], c.zi[r],
-                                 c.julia.on ? c.julia.real : c.cr,
-                                 c.julia.on ? c.julia.imag : c.ci[r]);
+    values[r] =
+        EscapeValueFromZ(c.exponent, c.counts[r], c.zr[r], c.zi[r],
+                         c.julia.on ? c.julia.real : c.cr, c.julia.on ? c.julia.imag : c.ci[r]);
   }
 }
 

@@ -13,9 +13,8 @@ void CountColumnsPlain(const ColumnBatch& batch) {
       double* zr = batch.escapeZ[k];
       double* zi = zr + batch.rows;
       for (int row = 0; row < batch.rows; ++row) {
-        counts[row] =
-            PixelCountAndZ(batch.exponent, batch.julia, batch.juliaReal, batch.juliaImag,
-                           batch.cr[k], batch.ci[row], batch.maxRepeat, zr[row], zi[row]);
+        counts[row] = PixelCountAndZ(batch.exponent, batch.julia, batch.juliaReal, batch.juliaImag,
+                                     batch.cr[k], batch.ci[row], batch.maxRepeat, zr[row], zi[row]);
       }
       continue;
     }

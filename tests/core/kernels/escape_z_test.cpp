@@ -16,7 +16,9 @@
 namespace zelvar {
 namespace {
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 struct Plane {
   bool julia;
@@ -81,9 +83,8 @@ TEST(EscapeZ, EveryKernelsZFinishesToEscapeValue) {
               continue;
             }
             ++escaping;
-            const double got = EscapeValueFromZ(n, count, zr[r], zi[r],
-                                                plane.julia ? k.real : cr[c],
-                                                plane.julia ? k.imag : ci[r]);
+            const double got = EscapeValueFromZ(
+                n, count, zr[r], zi[r], plane.julia ? k.real : cr[c], plane.julia ? k.imag : ci[r]);
             EXPECT_TRUE(SameBits(got, want[r]))
                 << testing::ShowDouble(cr[c]) << " " << testing::ShowDouble(ci[r]) << ": "
                 << testing::ShowDouble(got) << " against " << testing::ShowDouble(want[r]);
