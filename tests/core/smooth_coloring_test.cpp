@@ -88,29 +88,41 @@ TEST(SmoothColoring, EveryScanPaintsTheSamePicture) {
     const std::vector<std::uint8_t> want(
         plain.data(), plain.data() + plain.stride() * static_cast<std::size_t>(s.height));
     for (const bool workersPaint : {false, true}) {
-      Canvas fast;
-      ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
-      fast.FillBox(0, 0, s.width, s.height,
-                   workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
-      FastScanOptions options;
-      options.threads = 2;
-      options.cheapColumnsHere = false;
-      options.nothingChangesDuringScan = workersPaint;
-      if (workersPaint) options.background = EffectiveBackground(s);
-      ScanState state;
-      ScanPlaneFast(s, table, fast, state, {}, options);
-      EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
-          << workersPaint;
+      for (const Kernel kernel : RunnableKernels()) {
+        Canvas fast;
+        ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
+        fast.FillBox(0, 0, s.width, s.height,
+                     workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
+        FastScanOptions options;
+        options.threads = 2;
+        options.kernel = kernel;
+        options.cheapColumnsHere = false;
+        options.nothingChangesDuringScan = workersPaint;
+        if (workersPaint) options.background = EffectiveBackground(s);
+        ScanState state;
+        ScanPlaneFast(s, table, fast, state, {}, options);
+        EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
+            << workersPaint << " " << KernelName(kernel);
+      }
     }
-    for (const bool fastBands : {false, true}) {
+    // The reference bands, and the fast ones with every kernel, one to three
+    // workers, and a count budget that splits each band into pieces.
+    std::vector<BandScanOptions> bandOptions = {{false, 2, Kernel::kBest}};
+    for (const Kernel kernel : RunnableKernels()) {
+      bandOptions.push_back({true, 2, kernel});
+      bandOptions.push_back({true, 1, kernel, 20000});
+      bandOptions.push_back({true, 3, kernel, 30000});
+    }
+    for (const BandScanOptions& options : bandOptions) {
       View view = ViewOf(s);
       ASSERT_EQ(ReadPaletteWords(view.palette).message(), "");
-      BandScanner scanner(view, BandScanOptions{fastBands, 2, Kernel::kBest});
+      BandScanner scanner(view, options);
       std::vector<std::uint8_t> bands(scanner.stride() * static_cast<std::size_t>(s.height));
       for (int y = 0; y < s.height; y += 50) {
         scanner.ScanRows(y, std::min(50, s.height - y), bands.data() + scanner.stride() * y);
       }
-      EXPECT_EQ(bands, want) << fastBands;
+      EXPECT_EQ(bands, want) << options.fast << " " << KernelName(options.kernel) << " "
+                             << options.threads << " " << options.countBudget;
     }
   }
 }
