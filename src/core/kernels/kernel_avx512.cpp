@@ -204,16 +204,17 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
           // "Not (sum <= 4)", unordered: a NaN sum counts as escaped. The
           // minimum keeps the first escape (and a lane that escapes only
           // after its last permitted evaluation keeps its end).
-          const __mmask8 escaped = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
           if constexpr (KeepZ) {
-            // The lanes whose end lies after this step escape for the first
-            // time: their end becomes this step (the minimum's result) and
-            // their z is the escaping one.
-            const __mmask8 first = _mm512_mask_cmp_pd_mask(escaped, end[v], stepVec, _CMP_GT_OQ);
+            // The lanes whose end lies after this step and that escape
+            // escape for the first time: their end becomes this step (the
+            // minimum's result) and their z is the escaping one.
+            const __mmask8 notYet = _mm512_cmp_pd_mask(end[v], stepVec, _CMP_GT_OQ);
+            const __mmask8 first = _mm512_mask_cmp_pd_mask(notYet, sum, four, _CMP_NLE_UQ);
             end[v] = _mm512_mask_mov_pd(end[v], first, stepVec);
             _mm512_mask_store_pd(lanes.escapedZr + kWidth * v, first, orbit[v].zr);
             _mm512_mask_store_pd(lanes.escapedZi + kWidth * v, first, orbit[v].zi);
           } else {
+            const __mmask8 escaped = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
             end[v] = _mm512_mask_min_pd(end[v], escaped, end[v], stepVec);
           }
         }
