@@ -34,6 +34,11 @@
 // kCycleSaveSteps steps the current z; every kCycleCheckSteps steps it
 // compares z with it (see CycleCheckDue).
 //
+// With the batch's escapeZ, each finished pixel's z goes to its z entry
+// (zSlot) with its count: Retire takes it from the kernel, a kernel that
+// refills in batches scatters it itself, and a pixel that escapes at once
+// gets the z of its first evaluation here.
+//
 // Julia batches: a lane's pixel starts at z0 = its own point (zr0, zi0),
 // and K stands in cr and ci for every active lane; an idle lane still has
 // z0 = 0 and C = 0. No pixel is skipped as escaping at once: its first
