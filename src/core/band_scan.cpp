@@ -30,6 +30,9 @@ void FillBackground(std::uint8_t* pixels, std::size_t stride, int width, int row
   }
 }
 
+// Columns the calling thread waits for at a time while the workers paint.
+constexpr int kColumnsPerWake = 32;
+
 ColorTable PaletteTable(const View& view) {
   ColorTable table{};
   BuildColorTable(view.palette, view.maxRepeat, table);
@@ -104,6 +107,7 @@ int BandScanner::PieceRows() {
   // Per row: a count for every column buffer that the counting holds at
   // once (the reference path one column, the fast path its pipeline's), and
   // the row's imaginary part.
+  // With smooth colours the fast path's workers also hold each pixel's z.
   std::size_t columns = 1;
   if (deep_) {
     // A count for every pixel of the piece.
@@ -111,14 +115,17 @@ int BandScanner::PieceRows() {
     return static_cast<int>(std::clamp<std::size_t>(options_.countBudget / perRow, 1,
                                                     static_cast<std::size_t>(settings_.height)));
   }
+  std::size_t zColumns = 0;
   if (options_.fast) {
     if (!pipeline_) {
       kernel_ = ResolveKernel(options_.kernel);
       pipeline_ = std::make_unique<ColumnPipeline>(kernel_, WorkerThreads(options_.threads));
     }
     columns = static_cast<std::size_t>(pipeline_->bufferColumns());
+    if (table_.smooth) zColumns = static_cast<std::size_t>(pipeline_->zColumns());
   }
-  const std::size_t perRow = columns * sizeof(StoredCount) + sizeof(double);
+  const std::size_t perRow =
+      columns * sizeof(StoredCount) + zColumns * 2 * sizeof(double) + sizeof(double);
   return static_cast<int>(std::clamp<std::size_t>(options_.countBudget / perRow, 1,
                                                   static_cast<std::size_t>(settings_.height)));
 }
@@ -185,6 +192,18 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   plan->cr = columnReal_;
   plan->ci = std::move(ci);
   rowImag = plan->ci.data();
+  if (table_.smooth) {
+    // The workers paint the smooth colours, finishing each pixel's value
+    // from the z the kernel hands over; this thread only waits for the
+    // columns, a burst at a time.
+    plan->paintInto = {pixels, stride_, width, rows};
+    plan->colors = &table_;
+    pipeline_->Start(plan);
+    for (int x = 0; x < width; ++x) {
+      pipeline_->Take(x, std::min(x + kColumnsPerWake - 1, width - 1));
+    }
+    return;
+  }
   pipeline_->Start(plan);
   for (int x = 0; x < width; ++x) paintColumn(x, pipeline_->Take(x));
 }

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/kernels/escape.h"
+#include "core/kernels/escape_finish.h"
+#include "core/smooth_colors.h"
 
 namespace zelvar {
 
@@ -19,9 +21,10 @@ namespace {
 
 constexpr int kMinRingColumns = 128;
 
-// Computes columns first .. first + count - 1 of the plan into buffers[0..].
+// Computes columns first .. first + count - 1 of the plan into buffers[0..]
+// (and, for a plan that takesZ, each pixel's z into z[0..]).
 void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
-                    StoredCount* const* buffers) {
+                    StoredCount* const* buffers, double* const* z) {
   ColumnBatch batch;
   batch.exponent = plan.exponent;
   batch.maxRepeat = plan.maxRepeat;
@@ -33,14 +36,16 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   batch.cr = plan.cr.data() + (first - plan.firstColumn);
   batch.columns = count;
   batch.counts = buffers;
+  const bool takesZ = plan.takesZ();
+  if (takesZ) batch.escapeZ = z;
   CountColumns(kernel, batch);
-  if (plan.paintInto != nullptr && plan.colors != nullptr) {
+  if (plan.workersPaint()) {
     for (int k = 0; k < count; ++k) {
-      const ColumnPoints points{plan.exponent,
-                                plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
-                                plan.ci.data(),
-                                {plan.julia, plan.juliaReal, plan.juliaImag}};
-      PaintColumn(*plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
+      const ColumnPoints points{
+          plan.exponent,           plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
+          plan.ci.data(),          {plan.julia, plan.juliaReal, plan.juliaImag},
+          takesZ ? z[k] : nullptr, kernel};
+      PaintColumn(plan.paintInto, *plan.colors, plan.maxRepeat, first + k, buffers[k], plan.rows(),
                   plan.background, &points);
     }
   }
@@ -48,27 +53,44 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
 
 }  // namespace
 
-void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
+void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepeat, int px,
                  const StoredCount* counts, int rows, std::optional<PackedColor> background,
                  const ColumnPoints* points) {
-  if (px < 0 || px >= canvas.width()) return;
-  const int visible = std::min(rows, canvas.height());
+  if (px < 0 || px >= target.width) return;
+  const int visible = std::min(rows, target.height);
   if (visible <= 0) return;
-  // Through a local pointer: byte stores through the canvas could alias its
+  // Through a local pointer: byte stores through the target could alias its
   // own size fields, which the compiler would then reload for every pixel.
-  std::uint8_t* pixel = canvas.PixelBytes(px, 0);
-  const std::size_t stride = canvas.stride();
+  std::uint8_t* pixel = target.pixels + 3 * static_cast<std::size_t>(px);
+  const std::size_t stride = target.stride;
   if (colors.smooth && points != nullptr) {
-    // The values of the whole column at once (EscapeValues), each pixel's
-    // PixelColorOf colour.
+    // The values of the whole column at once, each pixel's PixelColorOf
+    // colour: from the z the kernel handed over when it did, else by
+    // repeating the counts' evaluations (EscapeValues).
     static thread_local std::vector<double> values;
     values.resize(static_cast<std::size_t>(visible));
-    EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
-                 points->julia);
+    if (points->escapeZ != nullptr) {
+      // The buffer holds the z of all `rows` rows; only the visible ones
+      // are finished.
+      const EscapedColumn column{points->exponent, points->cr,      points->ci,
+                                 counts,           points->escapeZ, points->escapeZ + rows,
+                                 visible,          points->julia};
+      FinishEscapeValues(points->kernel, column, values.data());
+    } else {
+      EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
+                   points->julia);
+    }
+    // The colours of the column's values at once (SmoothColorsOf), an
+    // escaping pixel's taken, every other one's the background when given.
+    static thread_local std::vector<PackedColor> smooth;
+    smooth.resize(static_cast<std::size_t>(visible));
+    SmoothColorsOf(colors, maxRepeat, values.data(), visible, smooth.data());
     for (int py = 0; py < visible; ++py, pixel += stride) {
-      std::optional<PackedColor> color = background;
-      if (counts[py] >= 0) color = SmoothColorOf(colors, maxRepeat, values[py]);
-      if (color) StoreBgr(pixel, *color);
+      if (counts[py] >= 0) {
+        StoreBgr(pixel, smooth[static_cast<std::size_t>(py)]);
+      } else if (background) {
+        StoreBgr(pixel, *background);
+      }
     }
     return;
   }
@@ -110,16 +132,25 @@ void ColumnPipeline::StartWorkers() {
   }
 }
 
-void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
-  if (rows <= rowsCapacity_ && memory_) return;
+void ColumnPipeline::ReserveRows(int rows, bool z, std::unique_lock<std::mutex>& lock) {
+  if (rows <= rowsCapacity_ && memory_ && (hasZ_ || !z)) return;
   // A worker still computing an old plan's batch writes into its buffers:
   // wait until it has finished before the memory goes.
   idleCv_.wait(lock, [this] { return computing_ == 0; });
   const std::size_t columns = static_cast<std::size_t>(bufferColumns());
   const std::size_t perColumn = static_cast<std::size_t>(std::max(rows, 1));
-  LargeBuffer memory = LargeBuffer::Allocate(columns * perColumn * sizeof(StoredCount));
+  // The z buffers first, so that their doubles are aligned, then the counts.
+  const std::size_t zBytes =
+      z ? static_cast<std::size_t>(zColumns()) * 2 * perColumn * sizeof(double) : 0;
+  LargeBuffer memory = LargeBuffer::Allocate(zBytes + columns * perColumn * sizeof(StoredCount));
   if (!memory) throw std::bad_alloc();
-  StoredCount* next = reinterpret_cast<StoredCount*>(memory.data());
+  double* nextZ = z ? reinterpret_cast<double*>(memory.data()) : nullptr;
+  const auto takeZ = [&] {
+    double* buffer = nextZ;
+    if (nextZ != nullptr) nextZ += 2 * perColumn;
+    return buffer;
+  };
+  StoredCount* next = reinterpret_cast<StoredCount*>(memory.data() + zBytes);
   const auto take = [&] {
     StoredCount* buffer = next;
     next += perColumn;
@@ -128,10 +159,13 @@ void ColumnPipeline::ReserveRows(int rows, std::unique_lock<std::mutex>& lock) {
   for (Slot& slot : ring_) slot = {-1, 0, take()};
   for (Buffers& buffers : workerBuffers_) {
     for (StoredCount*& buffer : buffers.batch) buffer = take();
+    for (double*& buffer : buffers.z) buffer = takeZ();
   }
   taken_ = take();
+  takenZ_ = takeZ();
   memory_ = std::move(memory);
   rowsCapacity_ = static_cast<int>(perColumn);
+  hasZ_ = z;
 }
 
 void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan, int from) {
@@ -144,7 +178,7 @@ void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan, int from) {
     // belongs to the old plan and is discarded when it arrives.
     ++generation_;
     plan_ = nullptr;
-    if (hasColumns) ReserveRows(plan->rows(), lock);
+    if (hasColumns) ReserveRows(plan->rows(), plan->takesZ(), lock);
     nextClaim_ = nextTake_ = hasColumns ? from : 0;
     plan_ = hasColumns ? std::move(plan) : nullptr;
   }
@@ -181,7 +215,7 @@ void ColumnPipeline::WorkerLoop(int worker) {
     ++computing_;
 
     lock.unlock();
-    ComputeColumns(kernel_, *plan, first, count, buffers.batch);
+    ComputeColumns(kernel_, *plan, first, count, buffers.batch, buffers.z);
     lock.lock();
 
     if (--computing_ == 0) idleCv_.notify_all();
@@ -203,7 +237,7 @@ const StoredCount* ColumnPipeline::Take(int column, int wakeAt) {
     const std::shared_ptr<const ColumnPlan> plan = plan_;
     nextTake_ = column + 1;
     lock.unlock();
-    ComputeColumns(kernel_, *plan, column, 1, &taken_);
+    ComputeColumns(kernel_, *plan, column, 1, &taken_, &takenZ_);
     return taken_;
   }
   const auto ready = [this](int c) {

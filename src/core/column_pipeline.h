@@ -35,6 +35,20 @@ inline constexpr int kColumnsPerClaim = 8;
 /// processor for 0 or less.
 int WorkerThreads(int requested);
 
+/// Rows of pixels laid out as a canvas's (B, G, R per pixel, `stride`
+/// bytes from one row to the next): a canvas, or a band of a poster.
+struct PixelRows {
+  std::uint8_t* pixels = nullptr;
+  std::size_t stride = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// The canvas's rows as it is now.
+inline PixelRows RowsOf(Canvas& canvas) {
+  return {canvas.PixelBytes(0, 0), canvas.stride(), canvas.width(), canvas.height()};
+}
+
 struct ColumnPlan {
   int exponent = 2;
   int maxRepeat = 511;
@@ -48,12 +62,14 @@ struct ColumnPlan {
   /// Imaginary part of rows 0 .. rows, formed by repeated addition of dy
   /// from imagStart; the last one is the value after the column's last row.
   std::vector<double> ci;
-  /// When set, the worker that computes a column also paints it into this
-  /// canvas with `colors` (PaintColumn) before handing it over. Only for a
-  /// scan in which nothing changes the settings, the canvas or the colour
-  /// table while it runs: a column is then painted exactly as the calling
-  /// thread would paint it, by whichever thread has its counts in cache.
-  Canvas* paintInto = nullptr;
+  /// When its pixels are set, the worker that computes a column also paints
+  /// it into these rows with `colors` (PaintColumn) before handing it over.
+  /// Only for a scan in which nothing changes the settings, the rows or the
+  /// colour table while it runs: a column is then painted exactly as the
+  /// calling thread would paint it, by whichever thread has its counts in
+  /// cache. With smooth colours the kernel hands over each pixel's z too
+  /// (ColumnBatch::escapeZ), and the worker finishes the values from it.
+  PixelRows paintInto;
   const ColorTable* colors = nullptr;
   /// With paintInto: the colour of the pixels that do not escape, or none to
   /// leave them as they are.
@@ -61,6 +77,10 @@ struct ColumnPlan {
   int rows() const { return static_cast<int>(ci.size()) - 1; }
   int columns() const { return static_cast<int>(cr.size()); }
   int lastColumn() const { return firstColumn + columns() - 1; }
+  /// Whether the workers paint the columns.
+  bool workersPaint() const { return paintInto.pixels != nullptr && colors != nullptr; }
+  /// Whether the workers paint smooth colours, and so take each pixel's z.
+  bool takesZ() const { return workersPaint() && colors->smooth; }
 };
 
 /// The points of a column, which smooth colouring needs besides the counts.
@@ -72,17 +92,30 @@ struct ColumnPoints {
   const double* ci = nullptr;
   /// The Julia set's K, when the picture is one.
   JuliaConstant julia;
+  /// When the kernel handed over each pixel's z (ColumnBatch::escapeZ): the
+  /// column's, from which the values are finished (FinishEscapeValues with
+  /// `kernel`) instead of repeating the counts' evaluations.
+  const double* escapeZ = nullptr;
+  Kernel kernel = Kernel::kBest;
 };
 
 /// Paints column px from its counts (rows 0 .. rows - 1): each pixel whose
 /// ColorOfCount has a colour takes it, every other one `background` when
-/// given; rows and columns outside the canvas change nothing, as with
+/// given; rows and columns outside the target change nothing, as with
 /// Canvas::SetPixel. With colors.smooth and `points`, escaping pixels take
 /// their PixelColorOf colour instead.
-void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
+void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepeat, int px,
                  const StoredCount* counts, int rows,
                  std::optional<PackedColor> background = std::nullopt,
                  const ColumnPoints* points = nullptr);
+
+/// PaintColumn into the canvas as it is now.
+inline void PaintColumn(Canvas& canvas, const ColorTable& colors, int maxRepeat, int px,
+                        const StoredCount* counts, int rows,
+                        std::optional<PackedColor> background = std::nullopt,
+                        const ColumnPoints* points = nullptr) {
+  PaintColumn(RowsOf(canvas), colors, maxRepeat, px, counts, rows, background, points);
+}
 
 class ColumnPipeline {
  public:
@@ -113,6 +146,11 @@ class ColumnPipeline {
   /// while it runs: the ring's, every worker's batch and the caller's.
   int bufferColumns() const { return ringSize_ + threads_ * kColumnsPerClaim + 1; }
 
+  /// Columns of 2 * rows() doubles (each pixel's z) that the pipeline holds
+  /// while it runs a plan that takesZ: every worker's batch and the
+  /// caller's.
+  int zColumns() const { return threads_ * kColumnsPerClaim + 1; }
+
  private:
   struct Slot {
     int column = -1;
@@ -122,14 +160,16 @@ class ColumnPipeline {
   // Buffers: one column's counts each, all in one block.
   struct Buffers {
     StoredCount* batch[kColumnsPerClaim] = {};
+    double* z[kColumnsPerClaim] = {};  // each pixel's z, for plans that take it
   };
 
   void StartWorkers();
   void WorkerLoop(int worker);
   bool CanClaim() const;
-  // Makes every buffer hold at least `rows` counts. Waits, with the lock
-  // held through `lock`, until no worker is computing into the old ones.
-  void ReserveRows(int rows, std::unique_lock<std::mutex>& lock);
+  // Makes every buffer hold at least `rows` counts, and with `z` every
+  // z buffer 2 * rows doubles. Waits, with the lock held through `lock`,
+  // until no worker is computing into the old ones.
+  void ReserveRows(int rows, bool z, std::unique_lock<std::mutex>& lock);
 
   const Kernel kernel_;
   const int threads_;
@@ -152,9 +192,11 @@ class ColumnPipeline {
   // caller holds; they trade buffers by pointer, never copying counts.
   LargeBuffer memory_;
   int rowsCapacity_ = 0;
+  bool hasZ_ = false;  // the z buffers exist
   std::vector<Slot> ring_;
   std::vector<Buffers> workerBuffers_;
   StoredCount* taken_ = nullptr;
+  double* takenZ_ = nullptr;  // z of the column the caller computes itself
   std::vector<std::thread> workers_;
   bool workersStarted_ = false;
 };

@@ -113,6 +113,10 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // thread computes the column itself.
   const StoredCount* counts = nullptr;
   std::vector<StoredCount> own;
+  // With smooth colours, each pixel's z of a column computed here, from
+  // which its values are finished (the real parts, then the imaginary).
+  std::vector<double> ownZ;
+  const double* columnZ = nullptr;
 
   // Columns are computed here, and no worker started, while the picture's
   // remaining columns at the mean cost of those computed here so far would
@@ -129,6 +133,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   for (s.px = 0; s.px <= lastColumn; ++s.px) {
     const ColumnKey key = CurrentKey(settings, s);
     bool painted = false;
+    columnZ = nullptr;
     const bool holds = plan && PlanHolds(*plan, plannedWith, next, s.px, key);
     next = s.px + 1;
     if (holds && workersRunning) {
@@ -146,7 +151,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
         fresh->juliaReal = juliaReal;
         fresh->juliaImag = juliaImag;
         if (workersPaint) {
-          fresh->paintInto = &canvas;
+          fresh->paintInto = RowsOf(canvas);
           fresh->colors = &table;
           fresh->background = background;
         }
@@ -170,9 +175,16 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
       batch.cr = &key.cr;
       batch.columns = 1;
       batch.counts = &column;
+      double* z = nullptr;
+      if (table.smooth) {
+        ownZ.resize(2 * static_cast<std::size_t>(key.rows));
+        z = ownZ.data();
+        batch.escapeZ = &z;
+      }
       const Clock::time_point began = computeHere ? Clock::now() : Clock::time_point{};
       CountColumns(kernel, batch);
       counts = column;
+      columnZ = z;
       // The cost of a column is the mean of those computed here so far (one
       // alone may have been interrupted), leaving out the scan's first
       // column, which pays for cold caches and fresh memory.
@@ -193,7 +205,8 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     // Rows below the canvas (height raised mid-run) are computed like
     // the others; painting leaves them out.
     if (!painted) {
-      const ColumnPoints points{exponent, key.cr, plan->ci.data(), {julia, juliaReal, juliaImag}};
+      const ColumnPoints points{exponent, key.cr, plan->ci.data(), {julia, juliaReal, juliaImag},
+                                columnZ,  kernel};
       PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows, background, &points);
     }
     // The shared state ends the column as the plain scan leaves it.

@@ -13,6 +13,7 @@
 #include "core/kernels/escape.h"
 #include "core/palette_file.h"
 #include "core/scan.h"
+#include "core/smooth_colors.h"
 #include "core/view.h"
 #include "core/view_step.h"
 
@@ -87,29 +88,41 @@ TEST(SmoothColoring, EveryScanPaintsTheSamePicture) {
     const std::vector<std::uint8_t> want(
         plain.data(), plain.data() + plain.stride() * static_cast<std::size_t>(s.height));
     for (const bool workersPaint : {false, true}) {
-      Canvas fast;
-      ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
-      fast.FillBox(0, 0, s.width, s.height,
-                   workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
-      FastScanOptions options;
-      options.threads = 2;
-      options.cheapColumnsHere = false;
-      options.nothingChangesDuringScan = workersPaint;
-      if (workersPaint) options.background = EffectiveBackground(s);
-      ScanState state;
-      ScanPlaneFast(s, table, fast, state, {}, options);
-      EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
-          << workersPaint;
+      for (const Kernel kernel : RunnableKernels()) {
+        Canvas fast;
+        ASSERT_TRUE(fast.Resize(s.width, s.height).ok());
+        fast.FillBox(0, 0, s.width, s.height,
+                     workersPaint ? PackColor(9, 9, 9) : EffectiveBackground(s));
+        FastScanOptions options;
+        options.threads = 2;
+        options.kernel = kernel;
+        options.cheapColumnsHere = false;
+        options.nothingChangesDuringScan = workersPaint;
+        if (workersPaint) options.background = EffectiveBackground(s);
+        ScanState state;
+        ScanPlaneFast(s, table, fast, state, {}, options);
+        EXPECT_EQ(std::vector<std::uint8_t>(fast.data(), fast.data() + want.size()), want)
+            << workersPaint << " " << KernelName(kernel);
+      }
     }
-    for (const bool fastBands : {false, true}) {
+    // The reference bands, and the fast ones with every kernel, one to three
+    // workers, and a count budget that splits each band into pieces.
+    std::vector<BandScanOptions> bandOptions = {{false, 2, Kernel::kBest}};
+    for (const Kernel kernel : RunnableKernels()) {
+      bandOptions.push_back({true, 2, kernel});
+      bandOptions.push_back({true, 1, kernel, 20000});
+      bandOptions.push_back({true, 3, kernel, 30000});
+    }
+    for (const BandScanOptions& options : bandOptions) {
       View view = ViewOf(s);
       ASSERT_EQ(ReadPaletteWords(view.palette).message(), "");
-      BandScanner scanner(view, BandScanOptions{fastBands, 2, Kernel::kBest});
+      BandScanner scanner(view, options);
       std::vector<std::uint8_t> bands(scanner.stride() * static_cast<std::size_t>(s.height));
       for (int y = 0; y < s.height; y += 50) {
         scanner.ScanRows(y, std::min(50, s.height - y), bands.data() + scanner.stride() * y);
       }
-      EXPECT_EQ(bands, want) << fastBands;
+      EXPECT_EQ(bands, want) << options.fast << " " << KernelName(options.kernel) << " "
+                             << options.threads << " " << options.countBudget;
     }
   }
 }
@@ -256,6 +269,25 @@ TEST(SmoothColoring, JuliaValuesFollowTheJuliaOrbit) {
           EXPECT_LT(want, counts[r] + 2.0) << cr << " " << ci[r];
         }
       }
+    }
+  }
+}
+
+// A column's colours at once are SmoothColorOf's, value by value: below 0,
+// at whole numbers and between them, over the wrap of the 256 fields, for
+// the limit 255 (p = value) and others (p = value / 2), a column length
+// that is not a whole number of vectors.
+TEST(SmoothColoring, ColumnColoursAreThePixelsColours) {
+  const ColorTable table = TableOf(DefaultViewSmall(true));
+  std::vector<double> values;
+  for (double v = -0.75; v < 1100; v += 0.3125) values.push_back(v);
+  for (const double v : {0.0, 1.0, 255.5, 256.0, 511.999999, 512.0, 1e-300, 3.0000000000000004})
+    values.push_back(v);
+  for (const int limit : {255, 511, 1000}) {
+    std::vector<PackedColor> colors(values.size());
+    SmoothColorsOf(table, limit, values.data(), static_cast<int>(values.size()), colors.data());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      EXPECT_EQ(colors[k], SmoothColorOf(table, limit, values[k])) << limit << " " << values[k];
     }
   }
 }

@@ -4,61 +4,31 @@
 #include <cmath>
 #include <vector>
 
+#include "core/kernels/reference_steps.h"
+
 namespace zelvar {
 
 namespace {
 
-// One evaluation per exponent: the next z from z and C, each product built
-// from the left exactly as bracketed. The first imaginary product of n = 3, 4
-// and 6 starts with the constant times zi; every other mixed product starts
-// with the constant times zr. Changing either changes counts near the edge.
-inline void Step2(double zr, double zi, double cr, double ci, double& nr, double& ni) {
-  const double p1 = zr * zr;
-  const double p2 = zi * zi;
-  const double q1 = (2 * zr) * zi;
-  nr = (p1 - p2) + cr;
-  ni = q1 + ci;
-}
+using reference_detail::Step2;
+using reference_detail::Step3;
+using reference_detail::Step4;
+using reference_detail::Step6;
 
-inline void Step3(double zr, double zi, double cr, double ci, double& nr, double& ni) {
-  const double p1 = (zr * zr) * zr;
-  const double p2 = ((3 * zr) * zi) * zi;
-  const double q1 = ((3 * zi) * zr) * zr;
-  const double q2 = (zi * zi) * zi;
-  nr = (p1 - p2) + cr;
-  ni = (q1 - q2) + ci;
-}
-
-inline void Step4(double zr, double zi, double cr, double ci, double& nr, double& ni) {
-  const double p1 = ((zr * zr) * zr) * zr;
-  const double p2 = (((6 * zr) * zr) * zi) * zi;
-  const double p3 = ((zi * zi) * zi) * zi;
-  const double q1 = (((4 * zi) * zr) * zr) * zr;
-  const double q2 = (((4 * zr) * zi) * zi) * zi;
-  nr = ((p1 - p2) + p3) + cr;
-  ni = (q1 - q2) + ci;
-}
-
-inline void Step6(double zr, double zi, double cr, double ci, double& nr, double& ni) {
-  const double p1 = ((((zr * zr) * zr) * zr) * zr) * zr;
-  const double p2 = (((((15 * zr) * zr) * zr) * zr) * zi) * zi;
-  const double p3 = (((((15 * zr) * zr) * zi) * zi) * zi) * zi;
-  const double p4 = ((((zi * zi) * zi) * zi) * zi) * zi;
-  const double q1 = (((((6 * zi) * zr) * zr) * zr) * zr) * zr;
-  const double q2 = (((((20 * zr) * zr) * zr) * zi) * zi) * zi;
-  const double q3 = (((((6 * zr) * zi) * zi) * zi) * zi) * zi;
-  nr = (((p1 - p2) + p3) - p4) + cr;
-  ni = ((q1 - q2) + q3) + ci;
-}
-
+// The count from z = (zr, zi); with `last`, also the last z evaluated
+// (the escaping one when the orbit escapes).
 template <void (*Step)(double, double, double, double, double&, double&)>
-int Iterate(double zr, double zi, double cr, double ci, int maxRepeat) {
+int Iterate(double zr, double zi, double cr, double ci, int maxRepeat, double* last = nullptr) {
   int count = 0;
   for (;;) {
     double nr;
     double ni;
     Step(zr, zi, cr, ci, nr, ni);
     const double sum = nr * nr + ni * ni;
+    if (last != nullptr) {
+      last[0] = nr;
+      last[1] = ni;
+    }
     // "not (sum <= 4)" rather than "sum > 4": a NaN sum (inf - inf after an
     // overflow) counts as escaped, which changes nothing for finite values.
     if (!(sum <= 4)) return count;
@@ -74,12 +44,32 @@ int Iterate(double zr, double zi, double cr, double ci, int maxRepeat) {
 
 int JuliaEscapeCount(int exponent, double zr, double zi, double kr, double ki, int maxRepeat) {
   switch (exponent) {
-    case 2: return Iterate<Step2>(zr, zi, kr, ki, maxRepeat);
-    case 3: return Iterate<Step3>(zr, zi, kr, ki, maxRepeat);
-    case 4: return Iterate<Step4>(zr, zi, kr, ki, maxRepeat);
-    case 6: return Iterate<Step6>(zr, zi, kr, ki, maxRepeat);
+    case 2: return Iterate<Step2<double>>(zr, zi, kr, ki, maxRepeat);
+    case 3: return Iterate<Step3<double>>(zr, zi, kr, ki, maxRepeat);
+    case 4: return Iterate<Step4<double>>(zr, zi, kr, ki, maxRepeat);
+    case 6: return Iterate<Step6<double>>(zr, zi, kr, ki, maxRepeat);
     default: return kNoEscape;
   }
+}
+
+int PixelCountAndZ(int exponent, bool julia, double kr, double ki, double pr, double pi,
+                   int maxRepeat, double& zr, double& zi) {
+  const double zr0 = julia ? pr : 0;
+  const double zi0 = julia ? pi : 0;
+  const double cr = julia ? kr : pr;
+  const double ci = julia ? ki : pi;
+  double last[2] = {zr0, zi0};
+  int count = kNoEscape;
+  switch (exponent) {
+    case 2: count = Iterate<Step2<double>>(zr0, zi0, cr, ci, maxRepeat, last); break;
+    case 3: count = Iterate<Step3<double>>(zr0, zi0, cr, ci, maxRepeat, last); break;
+    case 4: count = Iterate<Step4<double>>(zr0, zi0, cr, ci, maxRepeat, last); break;
+    case 6: count = Iterate<Step6<double>>(zr0, zi0, cr, ci, maxRepeat, last); break;
+    default: break;
+  }
+  zr = last[0];
+  zi = last[1];
+  return count;
 }
 
 int EscapeCount(int exponent, double cr, double ci, int maxRepeat) {
@@ -221,10 +211,21 @@ double EscapeValue(int exponent, double cr, double ci, int count, const JuliaCon
   const double ki = julia.on ? julia.imag : ci;
   // log2 of 2, 3, 4 and 6 by the same routine as the rest.
   switch (exponent) {
-    case 2: return Value<Step2>(zr, zi, kr, ki, count, 1.0);
-    case 3: return Value<Step3>(zr, zi, kr, ki, count, FixedLog2(3));
-    case 4: return Value<Step4>(zr, zi, kr, ki, count, 2.0);
-    case 6: return Value<Step6>(zr, zi, kr, ki, count, FixedLog2(6));
+    case 2: return Value<Step2<double>>(zr, zi, kr, ki, count, 1.0);
+    case 3: return Value<Step3<double>>(zr, zi, kr, ki, count, FixedLog2(3));
+    case 4: return Value<Step4<double>>(zr, zi, kr, ki, count, 2.0);
+    case 6: return Value<Step6<double>>(zr, zi, kr, ki, count, FixedLog2(6));
+    default: return count;
+  }
+}
+
+double EscapeValueFromZ(int exponent, int count, double zr, double zi, double kr, double ki) {
+  if (count < 0) return count;
+  switch (exponent) {
+    case 2: return Finish<Step2<double>>(zr, zi, kr, ki, count, 1.0);
+    case 3: return Finish<Step3<double>>(zr, zi, kr, ki, count, FixedLog2(3));
+    case 4: return Finish<Step4<double>>(zr, zi, kr, ki, count, 2.0);
+    case 6: return Finish<Step6<double>>(zr, zi, kr, ki, count, FixedLog2(6));
     default: return count;
   }
 }
@@ -232,10 +233,10 @@ double EscapeValue(int exponent, double cr, double ci, int count, const JuliaCon
 void EscapeValues(int exponent, double cr, const double* ci, const std::int32_t* counts, int rows,
                   double* values, const JuliaConstant& julia) {
   switch (exponent) {
-    case 2: Values<Step2>(cr, ci, counts, rows, 1.0, values, julia); return;
-    case 3: Values<Step3>(cr, ci, counts, rows, FixedLog2(3), values, julia); return;
-    case 4: Values<Step4>(cr, ci, counts, rows, 2.0, values, julia); return;
-    case 6: Values<Step6>(cr, ci, counts, rows, FixedLog2(6), values, julia); return;
+    case 2: Values<Step2<double>>(cr, ci, counts, rows, 1.0, values, julia); return;
+    case 3: Values<Step3<double>>(cr, ci, counts, rows, FixedLog2(3), values, julia); return;
+    case 4: Values<Step4<double>>(cr, ci, counts, rows, 2.0, values, julia); return;
+    case 6: Values<Step6<double>>(cr, ci, counts, rows, FixedLog2(6), values, julia); return;
     default:
       for (int r = 0; r < rows; ++r) values[r] = counts[r];
   }

@@ -40,6 +40,13 @@ inline int PixelCount(int exponent, bool julia, double kr, double ki, double pr,
                : EscapeCount(exponent, pr, pi, maxRepeat);
 }
 
+/// PixelCount that also gives the last z it evaluated in (zr, zi): for an
+/// escaping pixel the z of its escaping evaluation (the one whose |z|^2
+/// exceeded 4), else the z of its last evaluation. An unsupported exponent
+/// leaves z at the orbit's start.
+int PixelCountAndZ(int exponent, bool julia, double kr, double ki, double pr, double pi,
+                   int maxRepeat, double& zr, double& zi);
+
 /// The Julia set's constant K for the smooth values: with `on`, a pixel's
 /// orbit starts at its point with K in C's place (JuliaEscapeCount).
 struct JuliaConstant {
@@ -63,6 +70,13 @@ double FixedLog2(double x);
 /// It lies near count .. count + 1 and varies continuously across the
 /// bands. A z that overflowed (not finite) gives count.
 double EscapeValue(int exponent, double cr, double ci, int count, const JuliaConstant& julia = {});
+
+/// EscapeValue of a pixel from the z of its escaping evaluation, which the
+/// kernels hand over with the count (ColumnBatch::escapeZ): the same value
+/// without repeating the count's evaluations. (kr, ki) is the orbit's
+/// constant: C = the pixel's point, or K for a Julia set. A negative count
+/// is returned as it is.
+double EscapeValueFromZ(int exponent, int count, double zr, double zi, double kr, double ki);
 
 /// EscapeValue of rows 0 .. rows - 1 of a column: C = (cr, ci[r]) with
 /// count counts[r]; a negative count is copied as the value. The same

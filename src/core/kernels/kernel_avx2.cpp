@@ -44,7 +44,8 @@ ZELVAR_AVX2 inline void StartLanes(Orbit<N, Vec>& orbit, const __m256d& mask, do
   }
 }
 
-template <int N>
+// With KeepZ (the batch has escapeZ), each retired pixel's z goes out too.
+template <int N, bool KeepZ>
 ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
   Scheduler lanes(batch);
   lanes.Start();
@@ -111,11 +112,24 @@ ZELVAR_AVX2 void RunRetiringEachPixel(const ColumnBatch& batch) {
       const unsigned escapedBits = static_cast<unsigned>(_mm256_movemask_pd(escaped[v]));
       unsigned done =
           escapedBits | static_cast<unsigned>(((expired | cycled) >> (kWidth * v)) & 0xF);
+      // The vector's z at this step, for the finished lanes' z.
+      [[maybe_unused]] alignas(32) double zr[kWidth];
+      [[maybe_unused]] alignas(32) double zi[kWidth];
+      if constexpr (KeepZ) {
+        if (done != 0) {
+          _mm256_store_pd(zr, orbit[v].zr);
+          _mm256_store_pd(zi, orbit[v].zi);
+        }
+      }
       while (done != 0) {
         const int l = std::countr_zero(done);
         done &= done - 1;
         const int lane = kWidth * v + l;
-        lanes.Retire(lane, step, (escapedBits >> l) & 1);
+        if constexpr (KeepZ) {
+          lanes.Retire(lane, step, (escapedBits >> l) & 1, zr[l], zi[l]);
+        } else {
+          lanes.Retire(lane, step, (escapedBits >> l) & 1);
+        }
         // All ones in element l only.
         const __m256i index = _mm256_set_epi64x(3, 2, 1, 0);
         const __m256d mask = _mm256_castsi256_pd(_mm256_cmpeq_epi64(index, _mm256_set1_epi64x(l)));
@@ -134,7 +148,13 @@ static_assert(kVectors == 3, "the escape test above combines three masks");
 }  // namespace
 
 void CountColumnsAvx2(const ColumnBatch& batch) {
-  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRetiringEachPixel<N>(b); });
+  WithExponent(batch, []<int N>(const ColumnBatch& b) {
+    if (b.escapeZ != nullptr) {
+      RunRetiringEachPixel<N, true>(b);
+    } else {
+      RunRetiringEachPixel<N, false>(b);
+    }
+  });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -47,14 +47,17 @@ ZELVAR_AVX512 inline void SaveOrbitPoint(const Orbit<N, Vec>& orbit, Scheduler& 
   _mm512_store_pd(lanes.savedZi + kWidth * v, orbit.zi);
 }
 
-// Bytes between the slots of two consecutive rows of a column.
+// Bytes between the slots of two consecutive rows of a column, and between
+// their z entries.
 constexpr std::int64_t kCountBytes = sizeof(StoredCount);
+constexpr std::int64_t kZBytes = sizeof(double);
 
 // Stores the count of every finished lane's pixel: end (its first escape, or
 // the step after its last permitted evaluation) minus its first step, or
 // kNoEscape when that exceeds maxRepeat. Each vector's counts go to their
-// lanes' slots in one scattered store.
-template <int N>
+// lanes' slots in one scattered store; with KeepZ, the z of their first
+// escape to their z entries likewise.
+template <int N, bool KeepZ>
 ZELVAR_AVX512 inline void StoreCounts(const SchedulerFor<N>& lanes, const __m512d* end,
                                       std::uint64_t done) {
   const __m512d lastStep = _mm512_set1_pd(static_cast<double>(lanes.lastStep()));
@@ -68,6 +71,14 @@ ZELVAR_AVX512 inline void StoreCounts(const SchedulerFor<N>& lanes, const __m512
     count = _mm512_mask_mov_pd(count, _mm512_cmp_pd_mask(count, lastStep, _CMP_GT_OQ), noEscape);
     _mm512_mask_i64scatter_epi32(nullptr, k, _mm512_load_si512(lanes.slot + kWidth * v),
                                  _mm512_maskz_cvttpd_epi32(0xFF, count), 1);
+    if constexpr (KeepZ) {
+      const __m512i zSlots = _mm512_load_si512(lanes.zSlot + kWidth * v);
+      const __m512i imagBytes = _mm512_set1_epi64(lanes.zImagOffset() * kZBytes);
+      _mm512_mask_i64scatter_pd(nullptr, k, zSlots, _mm512_load_pd(lanes.escapedZr + kWidth * v),
+                                1);
+      _mm512_mask_i64scatter_pd(nullptr, k, _mm512_add_epi64(zSlots, imagBytes),
+                                _mm512_load_pd(lanes.escapedZi + kWidth * v), 1);
+    }
   }
 }
 
@@ -87,6 +98,13 @@ ZELVAR_AVX512 inline bool AnyEscapesAtOnce(const Run& run, int n) {
     any |= _mm512_mask_cmp_pd_mask(rows, sum, four, _CMP_NLE_UQ);
   }
   return any != 0;
+}
+
+// The z entries of the run's first eight pixels (null without escapeZ).
+ZELVAR_AVX512 inline __m512i NewZSlots(double* first) {
+  return _mm512_add_epi64(_mm512_set1_epi64(reinterpret_cast<std::intptr_t>(first)),
+                          _mm512_set_epi64(7 * kZBytes, 6 * kZBytes, 5 * kZBytes, 4 * kZBytes,
+                                           3 * kZBytes, 2 * kZBytes, kZBytes, 0));
 }
 
 // Sets the lanes set in k of every member of the orbit to 0.
@@ -136,7 +154,11 @@ constexpr int kRefillAt = N == 2 ? 16 : 8;  // the measured best
 // work per pixel), and measures faster for every exponent. The refill is
 // vector work too: each vector's counts leave in one scattered store, and a
 // run of rows of one column enters the lanes by expanding loads.
-template <int N>
+//
+// With KeepZ (the batch has escapeZ) each lane also records the z of its
+// first escape, in the step that escapes: a finished lane runs on, and its
+// later z are not the escaping one.
+template <int N, bool KeepZ>
 ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
   constexpr int kVectors = zelvar::kernel_detail::kVectors<N>;
   using Scheduler = SchedulerFor<N>;
@@ -182,8 +204,19 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
           // "Not (sum <= 4)", unordered: a NaN sum counts as escaped. The
           // minimum keeps the first escape (and a lane that escapes only
           // after its last permitted evaluation keeps its end).
-          const __mmask8 escaped = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
-          end[v] = _mm512_mask_min_pd(end[v], escaped, end[v], stepVec);
+          if constexpr (KeepZ) {
+            // The lanes whose end lies after this step and that escape
+            // escape for the first time: their end becomes this step (the
+            // minimum's result) and their z is the escaping one.
+            const __mmask8 notYet = _mm512_cmp_pd_mask(end[v], stepVec, _CMP_GT_OQ);
+            const __mmask8 first = _mm512_mask_cmp_pd_mask(notYet, sum, four, _CMP_NLE_UQ);
+            end[v] = _mm512_mask_mov_pd(end[v], first, stepVec);
+            _mm512_mask_store_pd(lanes.escapedZr + kWidth * v, first, orbit[v].zr);
+            _mm512_mask_store_pd(lanes.escapedZi + kWidth * v, first, orbit[v].zi);
+          } else {
+            const __mmask8 escaped = _mm512_cmp_pd_mask(sum, four, _CMP_NLE_UQ);
+            end[v] = _mm512_mask_min_pd(end[v], escaped, end[v], stepVec);
+          }
         }
         stepVec = _mm512_add_pd(stepVec, one);
       }
@@ -215,7 +248,7 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
     }
     // Store the finished pixels' counts, then refill each vector's finished
     // lanes with z = 0 and the next pixels' C and end.
-    StoreCounts<N>(lanes, end, done);
+    StoreCounts<N, KeepZ>(lanes, end, done);
     const int n = std::popcount(done);
     const typename Scheduler::Run run = lanes.NextRun(n, step);
 #pragma GCC unroll 8
@@ -235,6 +268,7 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
           _mm512_set1_epi64(reinterpret_cast<std::intptr_t>(run.counts)),
           _mm512_set_epi64(7 * kCountBytes, 6 * kCountBytes, 5 * kCountBytes, 4 * kCountBytes,
                            3 * kCountBytes, 2 * kCountBytes, kCountBytes, 0));
+      [[maybe_unused]] __m512i newZSlots = NewZSlots(run.z);
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
@@ -249,6 +283,12 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
         void* const slots = lanes.slot + kWidth * v;
         _mm512_store_si512(slots, _mm512_mask_expand_epi64(_mm512_load_si512(slots), k, newSlots));
         newSlots = _mm512_add_epi64(newSlots, _mm512_set1_epi64(taken * kCountBytes));
+        if constexpr (KeepZ) {
+          void* const zSlots = lanes.zSlot + kWidth * v;
+          _mm512_store_si512(zSlots,
+                             _mm512_mask_expand_epi64(_mm512_load_si512(zSlots), k, newZSlots));
+          newZSlots = _mm512_add_epi64(newZSlots, _mm512_set1_epi64(taken * kZBytes));
+        }
         _mm512_mask_store_pd(lanes.savedZr + kWidth * v, k, newZr);
         _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, newZi);
       }
@@ -266,6 +306,7 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
           _mm512_set1_epi64(reinterpret_cast<std::intptr_t>(run.counts)),
           _mm512_set_epi64(7 * kCountBytes, 6 * kCountBytes, 5 * kCountBytes, 4 * kCountBytes,
                            3 * kCountBytes, 2 * kCountBytes, kCountBytes, 0));
+      [[maybe_unused]] __m512i newZSlots = NewZSlots(run.z);
 #pragma GCC unroll 8
       for (int v = 0; v < kVectors; ++v) {
         const __mmask8 k = static_cast<__mmask8>(done >> (kWidth * v));
@@ -278,6 +319,12 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
         void* const slots = lanes.slot + kWidth * v;
         _mm512_store_si512(slots, _mm512_mask_expand_epi64(_mm512_load_si512(slots), k, newSlots));
         newSlots = _mm512_add_epi64(newSlots, _mm512_set1_epi64(taken * kCountBytes));
+        if constexpr (KeepZ) {
+          void* const zSlots = lanes.zSlot + kWidth * v;
+          _mm512_store_si512(zSlots,
+                             _mm512_mask_expand_epi64(_mm512_load_si512(zSlots), k, newZSlots));
+          newZSlots = _mm512_add_epi64(newZSlots, _mm512_set1_epi64(taken * kZBytes));
+        }
         _mm512_mask_store_pd(lanes.savedZr + kWidth * v, k, zero);
         _mm512_mask_store_pd(lanes.savedZi + kWidth * v, k, zero);
       }
@@ -305,7 +352,13 @@ ZELVAR_AVX512 void RunRefillingInBatches(const ColumnBatch& batch) {
 }  // namespace
 
 void CountColumnsAvx512(const ColumnBatch& batch) {
-  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRefillingInBatches<N>(b); });
+  WithExponent(batch, []<int N>(const ColumnBatch& b) {
+    if (b.escapeZ != nullptr) {
+      RunRefillingInBatches<N, true>(b);
+    } else {
+      RunRefillingInBatches<N, false>(b);
+    }
+  });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -9,6 +9,15 @@ namespace zelvar::kernel_detail {
 void CountColumnsPlain(const ColumnBatch& batch) {
   for (int k = 0; k < batch.columns; ++k) {
     StoredCount* counts = batch.counts[k];
+    if (batch.escapeZ != nullptr) {
+      double* zr = batch.escapeZ[k];
+      double* zi = zr + batch.rows;
+      for (int row = 0; row < batch.rows; ++row) {
+        counts[row] = PixelCountAndZ(batch.exponent, batch.julia, batch.juliaReal, batch.juliaImag,
+                                     batch.cr[k], batch.ci[row], batch.maxRepeat, zr[row], zi[row]);
+      }
+      continue;
+    }
     for (int row = 0; row < batch.rows; ++row) {
       counts[row] = PixelCount(batch.exponent, batch.julia, batch.juliaReal, batch.juliaImag,
                                batch.cr[k], batch.ci[row], batch.maxRepeat);

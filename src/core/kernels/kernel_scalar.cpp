@@ -17,7 +17,8 @@ constexpr int kLanes = 6;
 
 // Runs every lane in step until some lane escapes, repeats or runs out of
 // evaluations, then retires just those lanes and gives them their next pixel.
-template <int N>
+// With KeepZ (the batch has escapeZ), each retired pixel's z goes out too.
+template <int N, bool KeepZ>
 void RunRetiringEachPixel(const ColumnBatch& batch) {
   using Scheduler = LaneScheduler<kLanes>;
   Scheduler lanes(batch);
@@ -75,7 +76,11 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
     for (int l = 0; l < kLanes; ++l) {
       // A lane whose z repeated has not escaped: retired with kNoEscape.
       if ((((escaped | expired | cycled) >> l) & 1) == 0) continue;
-      lanes.Retire(l, step, (escaped >> l) & 1);
+      if constexpr (KeepZ) {
+        lanes.Retire(l, step, (escaped >> l) & 1, orbit[l].zr, orbit[l].zi);
+      } else {
+        lanes.Retire(l, step, (escaped >> l) & 1);
+      }
       orbit[l] = OrbitFrom<N>(lanes.zr0[l], lanes.zi0[l]);
       cr[l] = lanes.cr[l];
       ci[l] = lanes.ci[l];
@@ -88,7 +93,13 @@ void RunRetiringEachPixel(const ColumnBatch& batch) {
 }  // namespace
 
 void CountColumnsScalar(const ColumnBatch& batch) {
-  WithExponent(batch, []<int N>(const ColumnBatch& b) { RunRetiringEachPixel<N>(b); });
+  WithExponent(batch, []<int N>(const ColumnBatch& b) {
+    if (b.escapeZ != nullptr) {
+      RunRetiringEachPixel<N, true>(b);
+    } else {
+      RunRetiringEachPixel<N, false>(b);
+    }
+  });
 }
 
 }  // namespace zelvar::kernel_detail

@@ -68,12 +68,22 @@ struct ColumnBatch {
   bool julia = false;
   double juliaReal = 0;
   double juliaImag = 0;
+  /// When set, each pixel's z goes out with its count: escapeZ[k] holds
+  /// 2 * rows doubles, the real parts of column k's rows, then their
+  /// imaginary parts. An escaping pixel's entry is the z of its escaping
+  /// evaluation, bit for bit the z that EscapeValue's repeated evaluations
+  /// reach (PixelCountAndZ gives it too), so EscapeValueFromZ finishes its
+  /// smooth value; every other pixel's entry is written with some value of
+  /// no meaning. Null (the bands): nothing is written and the kernels run
+  /// their loops without it.
+  double* const* escapeZ = nullptr;
 };
 
 /// Fills every count of the batch with the given kernel (resolved with
 /// ResolveKernel). counts[k][row] equals EscapeCount(exponent, cr[k],
 /// ci[row], maxRepeat), or for a Julia batch JuliaEscapeCount(exponent,
-/// cr[k], ci[row], juliaReal, juliaImag, maxRepeat).
+/// cr[k], ci[row], juliaReal, juliaImag, maxRepeat); with escapeZ, each
+/// pixel's z too.
 void CountColumns(Kernel kernel, const ColumnBatch& batch);
 
 }  // namespace zelvar

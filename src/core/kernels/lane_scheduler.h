@@ -34,6 +34,11 @@
 // kCycleSaveSteps steps the current z; every kCycleCheckSteps steps it
 // compares z with it (see CycleCheckDue).
 //
+// With the batch's escapeZ, each finished pixel's z goes to its z entry
+// (zSlot) with its count: Retire takes it from the kernel, a kernel that
+// refills in batches scatters it itself, and a pixel that escapes at once
+// gets the z of its first evaluation here.
+//
 // Julia batches: a lane's pixel starts at z0 = its own point (zr0, zi0),
 // and K stands in cr and ci for every active lane; an idle lane still has
 // z0 = 0 and C = 0. No pixel is skipped as escaping at once: its first
@@ -115,6 +120,17 @@ class LaneScheduler {
   /// it loads a pixel into a lane.
   alignas(64) double savedZr[L];
   alignas(64) double savedZi[L];
+  /// With the batch's escapeZ: where each lane's z goes (the real part; the
+  /// imaginary part lies zImagOffset() further), written with slot.
+  /// Otherwise null.
+  alignas(64) double* zSlot[L];
+  /// With escapeZ, for a kernel that lets finished lanes run on: the z of
+  /// each lane's first escape, which the kernel records here.
+  alignas(64) double escapedZr[L] = {};
+  alignas(64) double escapedZi[L] = {};
+
+  /// Doubles from a pixel's real part to its imaginary part in escapeZ.
+  std::int64_t zImagOffset() const { return batch_.rows; }
 
   // ---- Retiring each pixel.
 
@@ -145,6 +161,14 @@ class LaneScheduler {
     Load(lane, step + 1);
   }
 
+  /// Retire for a batch with escapeZ, with the lane's z at `step` (the
+  /// escaping one when it escaped).
+  void Retire(int lane, std::int64_t step, bool escaped, double zr, double zi) {
+    zSlot[lane][0] = zr;
+    zSlot[lane][batch_.rows] = zi;
+    Retire(lane, step, escaped);
+  }
+
   /// After the lanes of step `step` are retired.
   void EndRetire(std::int64_t step) {
     if (step == limit_) UpdateLimit();
@@ -171,6 +195,7 @@ class LaneScheduler {
   /// column (nearly always); counts is null otherwise.
   struct Run {
     StoredCount* counts = nullptr;  ///< the first pixel's slot; the rest follow
+    double* z = nullptr;            ///< with escapeZ, the first pixel's zSlot; the rest follow
     const double* ci = nullptr;     ///< the first pixel's ci; the rest follow
     double cr = 0;                  ///< the column's real part
     double end = 0;                 ///< end of a pixel first evaluated at `next`
@@ -182,7 +207,9 @@ class LaneScheduler {
   Run NextRun(int n, std::int64_t next) {
     SkipEscapingAtOnce();
     if (nextColumn_ >= batch_.columns || nextRow_ + n > batch_.rows) return {};
-    return {batch_.counts[nextColumn_] + nextRow_, batch_.ci + nextRow_, batch_.cr[nextColumn_],
+    return {batch_.counts[nextColumn_] + nextRow_,
+            batch_.escapeZ != nullptr ? batch_.escapeZ[nextColumn_] + nextRow_ : nullptr,
+            batch_.ci + nextRow_, batch_.cr[nextColumn_],
             static_cast<double>(next + lastStep_ + 1)};
   }
 
@@ -223,10 +250,12 @@ class LaneScheduler {
       end[lane] = std::numeric_limits<double>::infinity();
       first[lane] = end[lane];
       slot[lane] = nullptr;
+      zSlot[lane] = nullptr;
       return;
     }
     active_ |= bit;
     slot[lane] = batch_.counts[nextColumn_] + nextRow_;
+    zSlot[lane] = batch_.escapeZ != nullptr ? batch_.escapeZ[nextColumn_] + nextRow_ : nullptr;
     if (batch_.julia) {
       zr0[lane] = savedZr[lane] = batch_.cr[nextColumn_];
       zi0[lane] = savedZi[lane] = batch_.ci[nextRow_];
@@ -257,12 +286,19 @@ class LaneScheduler {
   // Pixels whose C lies outside the circle of radius 2 have count 0, which
   // is stored here instead of giving them to a lane: on views mostly outside
   // the set, handing a lane a pixel costs more than the pixel's arithmetic.
-  // Stores the count of every such pixel at the head of what is left.
+  // Stores the count of every such pixel at the head of what is left, and
+  // its z: the first evaluation from z = 0 makes every product +0 (see
+  // EscapesAtOnce), so it gives +0 + C for every exponent.
   void SkipEscapingAtOnce() {
     if (batch_.julia) return;
     while (nextColumn_ < batch_.columns &&
            EscapesAtOnce(batch_.cr[nextColumn_], batch_.ci[nextRow_])) {
       batch_.counts[nextColumn_][nextRow_] = 0;
+      if (batch_.escapeZ != nullptr) {
+        double* z = batch_.escapeZ[nextColumn_] + nextRow_;
+        z[0] = 0.0 + batch_.cr[nextColumn_];
+        z[batch_.rows] = 0.0 + batch_.ci[nextRow_];
+      }
       if (++nextRow_ == batch_.rows) {
         nextRow_ = 0;
         ++nextColumn_;
