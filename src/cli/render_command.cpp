@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -96,8 +97,13 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     return kExitFailure;
   }
 
+  // Pixels of a deep picture counted by brute force instead of
+  // perturbation, reported when there are any.
+  std::atomic<long long> recomputed{0};
+  RenderOptions counted = options;
+  counted.scan.recomputed = &recomputed;
   if (picture && options.sequence.zoomTo) {
-    if (const int code = RunZoomSequence(options, view, errors, progress); code != kExitOk) {
+    if (const int code = RunZoomSequence(counted, view, errors, progress); code != kExitOk) {
       return code;
     }
   } else if (picture && options.format == PictureFormat::kPng) {
@@ -105,7 +111,7 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     // complete, so a failure on the way leaves any existing file alone.
     RowProgress rows(progress);
     rows.Begin("", view.height);
-    const Status saved = WritePngPoster(options.outputFile, view, BandOptionsOf(options.scan),
+    const Status saved = WritePngPoster(options.outputFile, view, BandOptionsOf(counted.scan),
                                         [&rows](int done) { rows.Update(done); });
     rows.Finish();
     if (!saved.ok()) return fail(saved);
@@ -117,7 +123,7 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
     RowProgress rows(progress);
     rows.Begin("", view.height);
     const Status drawn =
-        RenderBands(view, BandOptionsOf(options.scan),
+        RenderBands(view, BandOptionsOf(counted.scan),
                     [&](const std::uint8_t* pixels, std::size_t stride, int firstRow, int count) {
                       for (int y = 0; y < count; ++y) {
                         std::memcpy(canvas.PixelBytes(0, firstRow + y),
@@ -146,6 +152,12 @@ int RunRender(const RenderOptions& options, std::ostream& errors, std::ostream* 
   }
   if (!options.saveViewFile.empty()) {
     if (Status s = SaveViewFile(options.saveViewFile, view); !s.ok()) return fail(s);
+  }
+  if (const long long n = recomputed.load(); n > 0) {
+    errors << kProgramName << ": " << n
+           << (n == 1 ? " pixel was" : " pixels were")
+           << " counted by brute force: perturbation could not vouch for them\n"
+           << std::flush;
   }
   return kExitOk;
 }

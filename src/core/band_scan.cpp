@@ -212,6 +212,10 @@ void BandScanner::ScanDeepPiece(int firstRow, int rows, std::uint8_t* pixels) {
   const std::size_t width = static_cast<std::size_t>(settings_.width);
   counts_.resize(width * static_cast<std::size_t>(rows));
   deep_->CountRows(firstRow, rows, counts_.data());
+  if (options_.recomputed != nullptr && deep_->recomputed() != deepRecomputed_) {
+    options_.recomputed->fetch_add(deep_->recomputed() - deepRecomputed_);
+    deepRecomputed_ = deep_->recomputed();
+  }
   // Deep pictures take the colours of the bands (ColorOfCount), smooth or
   // not: the smooth value needs the escaping z in double arithmetic.
   for (int y = 0; y < rows; ++y) {

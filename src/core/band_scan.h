@@ -10,6 +10,7 @@
 // keeps the real part the scan gives it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,10 @@ struct BandScanOptions {
   /// take a few bytes per row for each column the workers may hold, so
   /// without this a tall, narrow band would need several times its pixels.
   std::size_t countBudget = kCountBudgetBytes;
+  /// When not null, a deep picture adds here the pixels its perturbation
+  /// could not vouch for and that were counted by brute force instead
+  /// (shared by every scanner of a run, so it is atomic).
+  std::atomic<long long>* recomputed = nullptr;
 };
 
 /// The largest band a scanner is asked for when the caller lets it choose:
@@ -106,6 +111,7 @@ class BandScanner {
   double reachedImag_ = 0;
   // A deep view's counts (UsesDeepArithmetic); null for a double view.
   std::unique_ptr<DeepCounts> deep_;
+  long long deepRecomputed_ = 0;  // of deep_, added to options_.recomputed
   std::unique_ptr<ColumnPipeline> pipeline_;  // fast path only, made at first use
   Kernel kernel_ = Kernel::kPlain;
   std::vector<StoredCount> counts_;

@@ -48,6 +48,7 @@ BandScanOptions BandOptionsOf(const ScanOptions& scan) {
   BandScanOptions band;
   band.fast = scan.fast;
   band.threads = scan.threads;
+  band.recomputed = scan.recomputed;
   return band;
 }
 

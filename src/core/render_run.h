@@ -5,6 +5,7 @@
 // with Qt, the command-line renderer with a terminal, and tests with fakes.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct ScanOptions {
   /// themselves. The window, whose events may start a nested run or change a
   /// setting mid-run, leaves it false.
   bool hostChangesNothing = false;
+  /// When not null, a deep picture drawn in bands adds here the pixels
+  /// counted by brute force because perturbation could not vouch for them.
+  std::atomic<long long>* recomputed = nullptr;
 };
 
 /// The values that exist once in the program and that every run shares
