@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How far past the double threshold the double arithmetic still agrees with
 # the deep one: the same views, rendered with --arithmetic double and
-# --arithmetic deep at 256 x 192, for heights from 2^-30 to 2^-48 around a
+# --arithmetic deep at 256 x 192, for heights from 2^-28 to 2^-48 around a
 # point of the boundary (KF2+'s first benchmark location, limit 4036); prints the share of pixels that differ, and the
 # processor time of each (the "cliff" at the threshold: deep just past it
 # against double just before it).
@@ -21,7 +21,7 @@ seconds() {
   { time "$render" -q "$@" >/dev/null; } 2>&1 | bc -l
 }
 printf '%-8s %-10s %12s %10s %10s\n' height auto differing double_s deep_s
-for k in 30 34 38 40 41 42 43 44 46 48; do
+for k in 28 30 32 33 34 36 40 44 48; do
   read -r real imag <<<"$(python3 - "$centre_re" "$centre_im" "$k" <<'PY'
 import sys
 from decimal import Decimal, getcontext
