@@ -1,8 +1,12 @@
 #include "core/render_run.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
+#include "core/deep_columns.h"
+#include "core/deep_view.h"
 #include "core/fast_scan.h"
 #include "core/kernels/escape.h"
 #include "core/number_text.h"
@@ -28,6 +32,64 @@ std::string ProgressCaption(double percentage, double elapsed) {
 }
 
 namespace {
+
+// How long the calling thread waits for a deep column before it lets
+// events run again: well within a frame.
+constexpr std::chrono::milliseconds kDeepPoll{10};
+
+// The deep arithmetic's part of a run: the counts of `view` from worker
+// threads, painted column by column. The background is on the canvas.
+RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& options,
+                  const View& view) {
+  const long long runsBegun = program.runsBegun;
+  DeepColumns columns(view, !options.fast, options.threads);
+  const int width = view.width;
+  const int height = view.height;
+  const int maxRepeat = view.maxRepeat;
+  double percentage = 0;
+  std::string shownElapsed;
+  // What every wait and every column ends with: the events, and whether
+  // the run goes on. A run nested inside this one has painted its own
+  // picture over this one, maybe at another size: this one stops there,
+  // and beeps as a scan that found its columns done.
+  auto carryOn = [&]() -> std::optional<RunResult> {
+    if (!host.ProcessEvents()) return RunResult{RunOutcome::kEnded, Status::Ok()};
+    if (program.abandonRuns) return RunResult{RunOutcome::kAbandoned, Status::Ok()};
+    if (program.runsBegun != runsBegun) {
+      host.Beep();
+      return RunResult{RunOutcome::kCompleted, Status::Ok()};
+    }
+    return std::nullopt;
+  };
+  for (int x = 0; x < width; ++x) {
+    const std::int32_t* counts = nullptr;
+    while ((counts = columns.Column(x, kDeepPoll)) == nullptr) {
+      // The time runs on in the caption while the reference is made or a
+      // slow column is counted; the caption changes only when its text does.
+      const Progress progress{percentage, host.TimeOfDay() - program.startTime};
+      const std::string elapsed = ElapsedText(progress.elapsed);
+      if (elapsed != shownElapsed) {
+        shownElapsed = elapsed;
+        host.ShowProgress(progress);
+      }
+      if (std::optional<RunResult> stop = carryOn()) return *stop;
+    }
+    const ColorTable& table = program.colorTable;
+    for (int y = 0; y < height; ++y) {
+      if (const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, counts[y])) {
+        program.canvas.SetPixel(x, y, *color);
+      }
+    }
+    percentage = width > 1 ? std::floor(100.0 * x / (width - 1)) : 100.0;
+    host.CanvasChanged(x, 0, 1, height);
+    const Progress progress{percentage, host.TimeOfDay() - program.startTime};
+    shownElapsed = ElapsedText(progress.elapsed);
+    host.ShowProgress(progress);
+    if (std::optional<RunResult> stop = carryOn()) return *stop;
+  }
+  host.Beep();
+  return {RunOutcome::kCompleted, Status::Ok()};
+}
 
 RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& options) {
   RenderSettings& settings = program.settings;
@@ -63,6 +125,14 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   program.colorTable.smooth = settings.smooth;
   program.runPalette = std::move(palette);
 
+  if (IsSupportedExponent(settings.exponent)) {
+    const View view = ViewOf(settings);
+    if (UsesDeepArithmetic(view)) {
+      if (scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
+      return RunDeep(program, host, options, view);
+    }
+  }
+
   bool ending = false;
   bool abandoned = false;
   auto columnDone = [&](int px) {
@@ -96,6 +166,7 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
 RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& options) {
   if (program.runsInProgress == 0) program.abandonRuns = false;
   ++program.runsInProgress;
+  ++program.runsBegun;
   const RunResult result = RunOnce(program, host, options);
   --program.runsInProgress;
   // The runs around a failed one must not paint on over the background it

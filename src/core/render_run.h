@@ -91,6 +91,9 @@ struct ProgramState {
   Palette runPalette;
   /// Runs in progress, nested ones included.
   int runsInProgress = 0;
+  /// Runs begun since the program started, nested ones included: a run
+  /// that sees it change has had a run nested inside it.
+  long long runsBegun = 0;
   /// Set when a nested run has failed: every run around it stops at its
   /// next event-handling point, without painting on or beeping, so that the
   /// failed run's background stays as it left it. Cleared when the next
@@ -111,7 +114,13 @@ struct RunResult {
   Status status;  ///< the failure's message for kFailed
 };
 
-/// One render run on the calling thread. Returns after the beep, or early on
+/// One render run on the calling thread. A view in the deep arithmetic
+/// (UsesDeepArithmetic) is counted on worker threads (core/deep_columns.h)
+/// while the calling thread lets events run, showing the caption at 0%
+/// with the time running until the first column is in, and then paints it
+/// column by column with the caption after every column; its colours are
+/// the bands' (ColorOfCount), smooth or not, exactly as the bands of
+/// zelvar-render. Returns after the beep, or early on
 /// a failure (colour data file, canvas memory), when the host reports the
 /// program ending, or when a run started inside this one (from its event
 /// handling) failed: only that inner run reports the failure.

@@ -39,6 +39,12 @@ QString PointTipText(double real, double imag, int limit) {
            QString::fromStdString(NumberText(limit)));
 }
 
+QString DeepPointTipText(const DeepPointTexts& point, int limit) {
+  return QStringLiteral("Real part: %1\nImaginary part: %2\nWidth: %3\nRepetition limit: %4")
+      .arg(QString::fromStdString(point.real), QString::fromStdString(point.imag),
+           QString::fromStdString(point.width), QString::fromStdString(NumberText(limit)));
+}
+
 Navigator::Navigator(QWidget* window, QWidget* picture, ProgramState& program, QObject* parent)
     : QObject(parent),
       window_(window),
@@ -234,7 +240,7 @@ void Navigator::finishBox(const QPoint& at) {
   // picture's view, whatever a wheel step still waiting has planned.
   wheelTimer_->stop();
   wheelPending_ = false;
-  goTo(BoxView(shown_, box.left(), box.top(), box.width(), box.height()));
+  goTo(BoxEdges(shown_, box.left(), box.top(), box.width(), box.height()));
 }
 
 void Navigator::cancelBox() {
@@ -247,15 +253,15 @@ void Navigator::wheelSteps(const QPoint& at, int steps) {
   // Successive steps before the run build on each other, all around the
   // same point of the picture on screen.
   RenderSettings base = shown_;
-  if (wheelPending_) SetPlane(base, wheelView_);
+  if (wheelPending_) SetEdges(base, wheelView_);
   const double factor = steps > 0 ? 0.5 : 2.0;
   for (int k = 0; k < std::abs(steps); ++k) {
-    const PlaneView next = ScaledView(base, at.x(), at.y(), factor);
-    if (!UsableView(next, base.width, base.height)) break;
-    SetPlane(base, next);
+    const ViewEdges next = ScaledEdges(base, at.x(), at.y(), factor);
+    if (!UsableEdges(next, base.width, base.height)) break;
+    SetEdges(base, next);
   }
-  if (SameView(PlaneOf(base), PlaneOf(shown_)) && !wheelPending_) return;
-  wheelView_ = PlaneOf(base);
+  if (SameEdges(EdgesOf(base), EdgesOf(shown_)) && !wheelPending_) return;
+  wheelView_ = EdgesOf(base);
   wheelPending_ = true;
   wheelTimer_->start();
 }
@@ -275,7 +281,7 @@ void Navigator::takePendingWheel() {
   if (!wheelPending_) return;
   wheelTimer_->stop();
   wheelPending_ = false;
-  SetPlane(settings_, wheelView_);
+  SetEdges(settings_, wheelView_);
   history_.Record(currentView());
 }
 
@@ -363,9 +369,9 @@ void Navigator::toggleSmooth() {
   emit runWanted();
 }
 
-void Navigator::goTo(const PlaneView& view) {
-  if (!UsableView(view, settings_.width, settings_.height)) return;
-  SetPlane(settings_, view);
+void Navigator::goTo(const ViewEdges& view) {
+  if (!UsableEdges(view, settings_.width, settings_.height)) return;
+  SetEdges(settings_, view);
   history_.Record(currentView());
   emit runWanted();
 }
@@ -384,7 +390,9 @@ void Navigator::showPointTip(const QPoint& at) {
   // The point the scan painted at this pixel of the picture on screen.
   const double real = PositionAt(shown_.realStart, ColumnStep(shown_), at.x());
   const double imag = PositionAt(shown_.imagStart, RowStep(shown_), at.y());
-  QString text = PointTipText(real, imag, settings_.maxRepeat);
+  QString text = StepsDeep(shown_, PlaneOf(shown_))
+                     ? DeepPointTipText(DeepPointOf(shown_, at.x(), at.y()), settings_.maxRepeat)
+                     : PointTipText(real, imag, settings_.maxRepeat);
   if (shown_.julia) {
     text += QStringLiteral("\nJulia set of K: %1, %2")
                 .arg(QString::fromStdString(NumberText(shown_.juliaReal)),

@@ -11,13 +11,15 @@
 //
 // Every view is derived from the picture on screen (the settings its run
 // started with) in the scan's own arithmetic (core/view_step.h), so the box
-// and the point under the pointer are exactly what the scan painted there.
+// and the point under the pointer are exactly what the scan painted there;
+// at depth, by the deep pixel rule in MPFR (core/deep_view_step.h).
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <optional>
 
+#include "core/deep_view_step.h"
 #include "core/limits.h"
 #include "core/render_run.h"
 #include "core/settings.h"
@@ -32,6 +34,10 @@ namespace zelvar::ui {
 /// The tooltip text for the point (real, imag) and the limit, the numbers as
 /// NumberText writes them.
 QString PointTipText(double real, double imag, int limit);
+
+/// The tooltip text of a deep view's point: each part with the digits that
+/// tell its pixel apart, the view's width and the limit.
+QString DeepPointTipText(const DeepPointTexts& point, int limit);
 
 class Navigator : public QObject {
   Q_OBJECT
@@ -99,7 +105,7 @@ class Navigator : public QObject {
   void nextPalette();
   void toggleSmooth();
   /// Writes `view` into the settings, records it and asks for a run.
-  void goTo(const PlaneView& view);
+  void goTo(const ViewEdges& view);
   void restore(const View& view);
   /// The settings and the runs' colour words as a view.
   View currentView() const;
@@ -121,7 +127,7 @@ class Navigator : public QObject {
 
   QTimer* wheelTimer_ = nullptr;
   bool wheelPending_ = false;
-  PlaneView wheelView_;
+  ViewEdges wheelView_;
   int wheelDelta_ = 0;  ///< wheel rotation not yet a whole step (1/8 degrees)
 
   /// Where the pointer last moved over the picture, and whether it is
