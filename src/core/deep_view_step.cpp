@@ -152,6 +152,40 @@ bool UsableEdges(const ViewEdges& edges, int width, int height) {
   return DepthBits(frame) > 0;
 }
 
+bool IsEdgeText(std::string_view text) {
+  return IsDecimalText(text);
+}
+
+std::string StoredEdgeText(std::string_view text) {
+  return CanonicalDecimal(text);
+}
+
+std::array<std::string, 2> AspectRealTexts(const std::array<std::string, 4>& edges) {
+  std::size_t digits = 17;
+  long bits = 256;
+  for (const std::string& text : edges) {
+    if (!IsDecimalText(text)) return {};
+    digits = std::max(digits, SignificantDigits(text) + 3);
+    bits += static_cast<long>(4 * text.size());
+  }
+  MpReal rs(bits), re(bits), is(bits), ie(bits), centre(bits), half(bits), edge(bits);
+  (void)SetDecimal(rs, edges[0]);
+  (void)SetDecimal(re, edges[1]);
+  (void)SetDecimal(is, edges[2]);
+  (void)SetDecimal(ie, edges[3]);
+  mpfr_add(centre.get(), rs.get(), re.get(), MPFR_RNDN);
+  mpfr_div_si(centre.get(), centre.get(), 2, MPFR_RNDN);
+  mpfr_sub(half.get(), ie.get(), is.get(), MPFR_RNDN);
+  mpfr_mul_si(half.get(), half.get(), 2, MPFR_RNDN);
+  mpfr_div_si(half.get(), half.get(), 3, MPFR_RNDN);
+  std::array<std::string, 2> texts;
+  mpfr_sub(edge.get(), centre.get(), half.get(), MPFR_RNDN);
+  texts[0] = DecimalOf(edge, static_cast<long>(digits));
+  mpfr_add(edge.get(), centre.get(), half.get(), MPFR_RNDN);
+  texts[1] = DecimalOf(edge, static_cast<long>(digits));
+  return texts;
+}
+
 DeepPointTexts DeepPointOf(const RenderSettings& settings, int x, int y) {
   const Frame f = FrameOf(settings);
   MpReal real(f.bits), imag(f.bits), start(f.bits), end(f.bits), span(f.bits);

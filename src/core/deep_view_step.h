@@ -8,7 +8,9 @@
 // into the plane).
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "core/settings.h"
 #include "core/view_step.h"
@@ -52,6 +54,20 @@ ViewEdges ScaledEdges(const RenderSettings& settings, int x, int y, double facto
 /// of at most kMaxDecimalLength characters, with doubles within the double
 /// range and a pixel step other than zero on both axes.
 bool UsableEdges(const ViewEdges& edges, int width, int height);
+
+/// True when `text` can be an edge as typed: a decimal text
+/// (IsDecimalText).
+bool IsEdgeText(std::string_view text);
+
+/// An edge text as the program stores it (CanonicalDecimal).
+std::string StoredEdgeText(std::string_view text);
+
+/// The real edges the coordinate dialog's aspect button gives edges written
+/// as decimal texts (realStart, realEnd, imagStart, imagEnd): the centre
+/// (realStart + realEnd) / 2 minus and plus (imagEnd - imagStart) * 2 / 3,
+/// in MPFR, with the digits of the longest text and a few more. Empty
+/// texts when an edge is not a decimal text.
+std::array<std::string, 2> AspectRealTexts(const std::array<std::string, 4>& edges);
 
 /// The point of pixel (x, y) of a deep view (precise edges, or
 /// UsesDeepArithmetic) by the deep pixel rule, each part with as many
