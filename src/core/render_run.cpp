@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "core/deep_columns.h"
@@ -40,7 +41,7 @@ constexpr std::chrono::milliseconds kDeepPoll{10};
 // The deep arithmetic's part of a run: the counts of `view` from worker
 // threads, painted column by column. The background is on the canvas.
 RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& options,
-                  const View& view) {
+                  const View& view, PackedColor background) {
   const long long runsBegun = program.runsBegun;
   DeepColumns columns(view, !options.fast, options.threads);
   const int width = view.width;
@@ -74,11 +75,11 @@ RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& op
       }
       if (std::optional<RunResult> stop = carryOn()) return *stop;
     }
+    // Every pixel, background included: the column may lie over a preview.
     const ColorTable& table = program.colorTable;
     for (int y = 0; y < height; ++y) {
-      if (const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, counts[y])) {
-        program.canvas.SetPixel(x, y, *color);
-      }
+      const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, counts[y]);
+      program.canvas.SetPixel(x, y, color ? *color : background);
     }
     percentage = width > 1 ? std::floor(100.0 * x / (width - 1)) : 100.0;
     host.CanvasChanged(x, 0, 1, height);
@@ -104,9 +105,22 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   // Where no one sees the canvas before the scan and the scan covers all of
   // it, the fast scan's workers paint the background with the picture, in
   // parallel and touching the memory once, instead of a fill beforehand.
+  // A preview stands in for the fill where the scan paints every pixel of
+  // its columns over it, so the finished picture is the same.
+  Canvas preview = std::move(program.preview);
+  program.preview = Canvas();
+  const bool paintsEveryPixel = IsSupportedExponent(settings.exponent) &&
+                                (options.fast || UsesDeepArithmetic(ViewOf(settings)));
+  const bool fromPreview =
+      paintsEveryPixel && preview.width() == settings.width && preview.height() == settings.height;
   const bool scanPaintsBackground =
       options.fast && options.hostChangesNothing && IsSupportedExponent(settings.exponent);
-  if (!scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
+  if (fromPreview) {
+    std::memcpy(canvas.PixelBytes(0, 0), preview.data(),
+                canvas.stride() * static_cast<std::size_t>(canvas.height()));
+  } else if (!scanPaintsBackground) {
+    canvas.FillBox(0, 0, settings.width, settings.height, background);
+  }
   host.CanvasChanged(0, 0, canvas.width(), canvas.height());
   if (!host.ProcessEvents()) return {RunOutcome::kEnded, Status::Ok()};
   if (program.abandonRuns) return {RunOutcome::kAbandoned, Status::Ok()};
@@ -118,7 +132,8 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
     if (!palette.mono) palette.words = program.colorWords;
   } else if (Status s = ReadPaletteWords(palette); !s.ok()) {
     // A failed run leaves the background, as it does everywhere.
-    if (scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
+    if (scanPaintsBackground || fromPreview)
+      canvas.FillBox(0, 0, settings.width, settings.height, background);
     return {RunOutcome::kFailed, s};
   }
   BuildColorTable(palette, settings.maxRepeat, program.colorTable);
@@ -128,8 +143,7 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
   if (IsSupportedExponent(settings.exponent)) {
     const View view = ViewOf(settings);
     if (UsesDeepArithmetic(view)) {
-      if (scanPaintsBackground) canvas.FillBox(0, 0, settings.width, settings.height, background);
-      return RunDeep(program, host, options, view);
+      return RunDeep(program, host, options, view, background);
     }
   }
 
@@ -150,7 +164,7 @@ RunResult RunOnce(ProgramState& program, RenderHost& host, const ScanOptions& op
     FastScanOptions fast;
     fast.threads = options.threads;
     fast.nothingChangesDuringScan = options.hostChangesNothing;
-    if (scanPaintsBackground) fast.background = background;
+    if (scanPaintsBackground || fromPreview) fast.background = background;
     ScanPlaneFast(settings, program.colorTable, canvas, program.scan, columnDone, fast);
   } else {
     ScanPlane(settings, program.colorTable, canvas, program.scan, columnDone);

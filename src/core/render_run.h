@@ -89,6 +89,12 @@ struct ProgramState {
   /// The palette of the last run that built its colour table: the colours
   /// on the canvas, words included, for a view of the picture.
   Palette runPalette;
+  /// A picture to start the next run from instead of the background fill:
+  /// the picture before, scaled into the run's view by the window, so that
+  /// something is on screen at once. Used when it has the run's size and the
+  /// run paints every pixel of its columns (the fast scan or the deep
+  /// arithmetic, a supported exponent); every run empties it.
+  Canvas preview;
   /// Runs in progress, nested ones included.
   int runsInProgress = 0;
   /// Runs begun since the program started, nested ones included: a run

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "core/png_poster.h"
+#include "core/preview.h"
 #include "core/view_text.h"
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
@@ -85,7 +86,11 @@ void MainWindow::createActions() {
 
   startAct_ = new QAction(tr("Run(&R)"), this);
   startAct_->setObjectName(kStartAction);
-  connect(startAct_, &QAction::triggered, this, &MainWindow::run);
+  // Run(&R) starts from the background fill, never from a preview.
+  connect(startAct_, &QAction::triggered, this, [this] {
+    program_.preview = Canvas();
+    run();
+  });
 
   verAct_ = new QAction(tr("Version(&V)"), this);
   verAct_->setObjectName(kVersionAction);
@@ -330,7 +335,21 @@ void MainWindow::startRequestedRun() {
     QTimer::singleShot(kModalPollMs, this, &MainWindow::startRequestedRun);
     return;
   }
+  preparePreview();
   run();
+}
+
+void MainWindow::preparePreview() {
+  program_.preview = Canvas();
+  if (!navigator_->takePreviewWanted()) return;
+  const RenderSettings& before = navigator_->shownSettings();
+  const RenderSettings& next = program_.settings;
+  const std::optional<PixelMap> map = PixelMapBetween(before, next);
+  if (!map) return;
+  Canvas preview;
+  if (!preview.Resize(next.width, next.height).ok()) return;
+  ScalePicture(program_.canvas, *map, EffectiveBackground(next), preview);
+  program_.preview = std::move(preview);
 }
 
 void MainWindow::endProgram() {

@@ -107,6 +107,10 @@ class MainWindow : public QMainWindow, public RenderHost {
   Status savePng(const std::string& path);
   /// Goes to `view` and paints it.
   void openView(const View& view);
+  /// When the navigator asked for a preview: the picture on screen scaled
+  /// into the view of the run about to start, which that run starts from
+  /// (ProgramState::preview).
+  void preparePreview();
 
   ProgramState program_;
   ScanOptions scanOptions_;

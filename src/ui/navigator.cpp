@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "base/same_bits.h"
 #include "core/number_text.h"
 #include "core/palette_file.h"
 #include "core/view_step.h"
@@ -69,6 +70,12 @@ Navigator::Navigator(QWidget* window, QWidget* picture, ProgramState& program, Q
 
 View Navigator::currentView() const {
   return ViewOf(settings_, program_.colorWords);
+}
+
+bool Navigator::takePreviewWanted() {
+  const bool wanted = previewWanted_;
+  previewWanted_ = false;
+  return wanted;
 }
 
 void Navigator::pictureStarts() {
@@ -306,6 +313,7 @@ void Navigator::goHome() {
   SetPlane(settings_, PlaneOf(defaults));
   settings_.julia = false;  // the default view is of the Mandelbrot set
   history_.Record(currentView());
+  previewWanted_ = false;
   emit runWanted();
 }
 
@@ -314,6 +322,7 @@ void Navigator::changeLimit(int limit) {
   if (limit == settings_.maxRepeat) return;
   settings_.maxRepeat = limit;
   history_.Record(currentView());
+  previewWanted_ = false;
   emit runWanted();
 }
 
@@ -359,6 +368,7 @@ void Navigator::nextPalette() {
   // Words taken from an opened view belong to its palette.
   program_.colorWords.clear();
   history_.Record(currentView());
+  previewWanted_ = false;
   emit runWanted();
 }
 
@@ -366,6 +376,7 @@ void Navigator::toggleSmooth() {
   takePendingWheel();
   settings_.smooth = !settings_.smooth;
   history_.Record(currentView());
+  previewWanted_ = false;
   emit runWanted();
 }
 
@@ -373,12 +384,17 @@ void Navigator::goTo(const ViewEdges& view) {
   if (!UsableEdges(view, settings_.width, settings_.height)) return;
   SetEdges(settings_, view);
   history_.Record(currentView());
+  previewWanted_ = true;
   emit runWanted();
 }
 
 void Navigator::restore(const View& view) {
   settings_ = SettingsOf(view);
   program_.colorWords = view.palette.words;
+  // The picture on screen is of the same plane only for the same set.
+  previewWanted_ = settings_.julia == shown_.julia && settings_.exponent == shown_.exponent &&
+                   (!settings_.julia || (SameBits(settings_.juliaReal, shown_.juliaReal) &&
+                                         SameBits(settings_.juliaImag, shown_.juliaImag)));
   emit runWanted();
 }
 

@@ -66,6 +66,12 @@ class Navigator : public QObject {
   /// The settings of the picture on screen (the last run's start).
   const RenderSettings& shownSettings() const { return shown_; }
 
+  /// True once, after a zoom box, a wheel step, Back, Forward or an opened
+  /// view of the same set and exponent asked for a run: the picture on
+  /// screen, scaled into the new view, may stand in until the run paints
+  /// over it. Any other change asks for a run without it.
+  bool takePreviewWanted();
+
  signals:
   /// The settings hold a new view or limit: a run of it should start, the
   /// run in progress (if any) stopping at its next column.
@@ -135,6 +141,9 @@ class Navigator : public QObject {
   QPoint pointer_;
   bool pointerInside_ = false;
   bool tipShown_ = false;
+
+  /// The run asked for last goes from the picture on screen to a view of it.
+  bool previewWanted_ = false;
 
   /// The Mandelbrot view the last J started from.
   std::optional<View> juliaFrom_;

@@ -262,6 +262,61 @@ class DeepWindowTest : public QObject {
     QCOMPARE(window.beeps, 1);
     QTRY_COMPARE_WITH_TIMEOUT(zelvar::DeepColumns::CountsRunning(), 0, 5000);
   }
+
+  // A zoom box starts its run from the picture before, enlarged into the
+  // new view; a wheel step out from it reduced, with the background round
+  // it; Run(&R) from the background fill. Each finished picture is the
+  // renderer's.
+  void newViewsStartFromTheScaledPicture() {
+    ObservedWindow window;
+    StartWithAPicture(window, 2);
+    const Canvas& canvas = window.program().canvas;
+    const zelvar::PackedColor background = canvas.Pixel(0, 0);
+    Canvas old = canvas;
+    Canvas atFirstColumn;
+    int firstCaption = -1;
+    window.onProgress = [&](int caption) {
+      if (caption == firstCaption) atFirstColumn = window.program().canvas;
+    };
+
+    // A quarter from pixel (2, 2): new pixel (x, y) lies in old pixel
+    // (x / 2 + 2, y / 2 + 2).
+    firstCaption = static_cast<int>(window.captions.size());
+    Drag(window, QPoint(2, 2), QPoint(2 + kWidth / 2, 2 + kHeight / 2));
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 2, 10000);
+    QCOMPARE(atFirstColumn.width(), kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 1; x < kWidth; ++x) {
+        QCOMPARE(atFirstColumn.Pixel(x, y), old.Pixel(x / 2 + 2, y / 2 + 2));
+      }
+    }
+    QCOMPARE(CopiedViewDifference(window), QString());
+
+    // Twice as wide around the middle: a border of a quarter of the picture
+    // on every side has no old pixel.
+    old = canvas;
+    firstCaption = static_cast<int>(window.captions.size());
+    Wheel(window, QPoint(kWidth / 2, kHeight / 2), -1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 3, 10000);
+    bool oldPixelsInside = false;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 1; x < kWidth; ++x) {
+        const bool border =
+            x < kWidth / 4 - 1 || x > 3 * kWidth / 4 || y < kHeight / 4 - 1 || y > 3 * kHeight / 4;
+        if (border) QCOMPARE(atFirstColumn.Pixel(x, y), background);
+        if (!border && atFirstColumn.Pixel(x, y) != background) oldPixelsInside = true;
+      }
+    }
+    QVERIFY(oldPixelsInside);
+    QCOMPARE(CopiedViewDifference(window), QString());
+
+    firstCaption = static_cast<int>(window.captions.size());
+    window.action(zelvar::ui::kStartAction)->trigger();
+    QCOMPARE(window.beeps, 4);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 1; x < kWidth; ++x) QCOMPARE(atFirstColumn.Pixel(x, y), background);
+    }
+  }
 };
 
 QTEST_MAIN(DeepWindowTest)
