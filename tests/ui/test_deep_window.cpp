@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cstring>
 #include <set>
@@ -316,6 +317,49 @@ class DeepWindowTest : public QObject {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 1; x < kWidth; ++x) QCOMPARE(atFirstColumn.Pixel(x, y), background);
     }
+  }
+
+  // Shift over a deep picture: the point of the pixel with the digits that
+  // tell it from its neighbours, the view's width and the limit.
+  void shiftShowsTheDeepPoint() {
+    ObservedWindow window;
+    StartWithAPicture(window, 2);
+    View view;
+    view.width = kWidth;
+    view.height = kHeight;
+    view.palette.mono = true;
+    zelvar::SetEdgeTexts(
+        &view,
+        {"-0.50629445819588922206047510099703515174", "-0.50629445819588922202047510099703515174",
+         "0.68399196808937301923251210428608861018", "0.68399196808937301920251210428608861018"});
+    QGuiApplication::clipboard()->setText(QString::fromStdString(zelvar::ViewText(view)));
+    window.action(zelvar::ui::kPasteViewAction)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 2, 10000);
+
+    QWidget* picture = Picture(window);
+    const QPoint at(37, 58);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), picture->mapToGlobal(QPointF(at)),
+                     Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(picture, &move);
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QStringList lines = QToolTip::text().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("Real part: "));
+    QVERIFY(lines[1].startsWith("Imaginary part: "));
+    QCOMPARE(lines[2], QString("Width: 4e-20"));
+    QCOMPARE(lines[3], QString("Repetition limit:  511"));
+    // Each part names its pixel: nearer to the pixel's point than half a
+    // pixel, and so farther from every other pixel's.
+    const zelvar::DeepFrame frame = zelvar::DeepFrameOf(view);
+    MpReal real(400), imag(400), shownReal(400), shownImag(400);
+    zelvar::PointOf(frame, at.x(), at.y(), 400, real, imag);
+    QVERIFY(zelvar::SetDecimal(shownReal, lines[0].mid(11).toStdString()));
+    QVERIFY(zelvar::SetDecimal(shownImag, lines[1].mid(16).toStdString()));
+    mpfr_sub(real.get(), real.get(), shownReal.get(), MPFR_RNDN);
+    mpfr_sub(imag.get(), imag.get(), shownImag.get(), MPFR_RNDN);
+    QVERIFY(std::fabs(real.ToDouble()) < 0.5 * 4e-20 / kWidth);
+    QVERIFY(std::fabs(imag.ToDouble()) < 0.5 * 3e-20 / kHeight);
+    QTest::keyRelease(&window, Qt::Key_Shift);
   }
 };
 
