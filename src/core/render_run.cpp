@@ -49,6 +49,7 @@ RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& op
   const int maxRepeat = view.maxRepeat;
   double percentage = 0;
   std::string shownElapsed;
+  long long atLimit = 0;  // pixels that never escaped
   // What every wait and every column ends with: the events, and whether
   // the run goes on. A run nested inside this one has painted its own
   // picture over this one, maybe at another size: this one stops there,
@@ -78,6 +79,7 @@ RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& op
     // Every pixel, background included: the column may lie over a preview.
     const ColorTable& table = program.colorTable;
     for (int y = 0; y < height; ++y) {
+      if (counts[y] < 0) ++atLimit;
       const std::optional<PackedColor> color = ColorOfCount(table, maxRepeat, counts[y]);
       program.canvas.SetPixel(x, y, color ? *color : background);
     }
@@ -88,6 +90,8 @@ RunResult RunDeep(ProgramState& program, RenderHost& host, const ScanOptions& op
     host.ShowProgress(progress);
     if (std::optional<RunResult> stop = carryOn()) return *stop;
   }
+  program.deepShareAtLimit =
+      static_cast<double>(atLimit) / (static_cast<double>(width) * static_cast<double>(height));
   host.Beep();
   return {RunOutcome::kCompleted, Status::Ok()};
 }
@@ -181,6 +185,7 @@ RunResult RenderRun(ProgramState& program, RenderHost& host, const ScanOptions& 
   if (program.runsInProgress == 0) program.abandonRuns = false;
   ++program.runsInProgress;
   ++program.runsBegun;
+  program.deepShareAtLimit = -1;
   const RunResult result = RunOnce(program, host, options);
   --program.runsInProgress;
   // The runs around a failed one must not paint on over the background it

@@ -95,6 +95,10 @@ struct ProgramState {
   /// run paints every pixel of its columns (the fast scan or the deep
   /// arithmetic, a supported exponent); every run empties it.
   Canvas preview;
+  /// The share of the pixels that reached the limit (never escaped) in
+  /// the last run that completed a picture in the deep arithmetic; -1 after
+  /// any other run.
+  double deepShareAtLimit = -1;
   /// Runs in progress, nested ones included.
   int runsInProgress = 0;
   /// Runs begun since the program started, nested ones included: a run

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/limits.h"
 #include "core/png_poster.h"
 #include "core/preview.h"
 #include "core/view_text.h"
@@ -89,6 +90,7 @@ void MainWindow::createActions() {
   // Run(&R) starts from the background fill, never from a preview.
   connect(startAct_, &QAction::triggered, this, [this] {
     program_.preview = Canvas();
+    limitMayRise_ = false;
     run();
   });
 
@@ -313,11 +315,28 @@ void MainWindow::run() {
     // again.
     QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(result.status.message()));
   }
+  followDepth(result);
   // A run requested meanwhile stopped every run in progress; it starts once
   // the outermost one has returned.
   if (program_.runsInProgress == 0 && runRequested_) {
     QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
   }
+}
+
+void MainWindow::followDepth(const RunResult& result) {
+  const bool mayRise = limitMayRise_;
+  limitMayRise_ = false;
+  const double share = program_.deepShareAtLimit;
+  const int limit = program_.settings.maxRepeat;
+  const bool raise = mayRise && result.outcome == RunOutcome::kCompleted && !runRequested_ &&
+                     program_.runsInProgress == 0 && share > kRaiseShare && limit < kRaiseCap &&
+                     (raisedShare_ < 0 || share < raisedShare_ * kRaiseHelped);
+  if (!raise) {
+    raisedShare_ = -1;
+    return;
+  }
+  raisedShare_ = share;
+  navigator_->raiseLimit(std::min(DeeperLimit(limit), kRaiseCap));
 }
 
 void MainWindow::requestRun() {
@@ -341,6 +360,7 @@ void MainWindow::startRequestedRun() {
 
 void MainWindow::preparePreview() {
   program_.preview = Canvas();
+  limitMayRise_ = navigator_->takeLimitMayRise();
   if (!navigator_->takePreviewWanted()) return;
   const RenderSettings& before = navigator_->shownSettings();
   const RenderSettings& next = program_.settings;

@@ -78,6 +78,21 @@ bool Navigator::takePreviewWanted() {
   return wanted;
 }
 
+bool Navigator::takeLimitMayRise() {
+  const bool may = limitMayRise_;
+  limitMayRise_ = false;
+  return may;
+}
+
+void Navigator::raiseLimit(int limit) {
+  takePendingWheel();
+  settings_.maxRepeat = limit;
+  history_.Record(currentView());
+  previewWanted_ = true;
+  limitMayRise_ = true;
+  emit runWanted();
+}
+
 void Navigator::pictureStarts() {
   shown_ = settings_;
   history_.Record(currentView());
@@ -91,6 +106,7 @@ void Navigator::openView(const View& view) {
   takePendingWheel();
   history_.Record(currentView());
   restore(view);
+  limitMayRise_ = true;
   history_.Record(currentView());
 }
 
@@ -314,6 +330,7 @@ void Navigator::goHome() {
   settings_.julia = false;  // the default view is of the Mandelbrot set
   history_.Record(currentView());
   previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -323,6 +340,7 @@ void Navigator::changeLimit(int limit) {
   settings_.maxRepeat = limit;
   history_.Record(currentView());
   previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -369,6 +387,7 @@ void Navigator::nextPalette() {
   program_.colorWords.clear();
   history_.Record(currentView());
   previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -377,6 +396,7 @@ void Navigator::toggleSmooth() {
   settings_.smooth = !settings_.smooth;
   history_.Record(currentView());
   previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -385,10 +405,12 @@ void Navigator::goTo(const ViewEdges& view) {
   SetEdges(settings_, view);
   history_.Record(currentView());
   previewWanted_ = true;
+  limitMayRise_ = true;
   emit runWanted();
 }
 
 void Navigator::restore(const View& view) {
+  limitMayRise_ = false;
   settings_ = SettingsOf(view);
   program_.colorWords = view.palette.words;
   // The picture on screen is of the same plane only for the same set.

@@ -72,6 +72,14 @@ class Navigator : public QObject {
   /// over it. Any other change asks for a run without it.
   bool takePreviewWanted();
 
+  /// True once, after a zoom box, a wheel step, an opened view or a raise
+  /// of the limit (raiseLimit) asked for a run: a deep picture of it with
+  /// many pixels at the limit may have the limit raised.
+  bool takeLimitMayRise();
+  /// The limit follows depth: `limit` for the current view, amending its
+  /// history entry, and a run of it, from the picture on screen.
+  void raiseLimit(int limit);
+
  signals:
   /// The settings hold a new view or limit: a run of it should start, the
   /// run in progress (if any) stopping at its next column.
@@ -144,6 +152,8 @@ class Navigator : public QObject {
 
   /// The run asked for last goes from the picture on screen to a view of it.
   bool previewWanted_ = false;
+  /// The run asked for last is of a view zoomed or opened.
+  bool limitMayRise_ = false;
 
   /// The Mandelbrot view the last J started from.
   std::optional<View> juliaFrom_;

@@ -176,6 +176,35 @@ View EndlessReferenceView() {
   return view;
 }
 
+// A B/W view of kWidth x kHeight centred on (real, imag), `height` high.
+View CentredView(const char* real, const char* imag, double height, int limit) {
+  View view;
+  view.width = kWidth;
+  view.height = kHeight;
+  view.palette.mono = true;
+  view.maxRepeat = limit;
+  const double width = height * kWidth / kHeight;
+  MpReal centreReal(600), centreImag(600), edge(600);
+  (void)zelvar::SetDecimal(centreReal, real);
+  (void)zelvar::SetDecimal(centreImag, imag);
+  std::array<std::string, 4> edges;
+  mpfr_sub_d(edge.get(), centreReal.get(), width / 2, MPFR_RNDN);
+  edges[0] = zelvar::DecimalOf(edge, 60);
+  mpfr_add_d(edge.get(), centreReal.get(), width / 2, MPFR_RNDN);
+  edges[1] = zelvar::DecimalOf(edge, 60);
+  mpfr_sub_d(edge.get(), centreImag.get(), height / 2, MPFR_RNDN);
+  edges[2] = zelvar::DecimalOf(edge, 60);
+  mpfr_add_d(edge.get(), centreImag.get(), height / 2, MPFR_RNDN);
+  edges[3] = zelvar::DecimalOf(edge, 60);
+  zelvar::SetEdgeTexts(&view, edges);
+  return view;
+}
+
+void Paste(ObservedWindow& window, const View& view) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(zelvar::ViewText(view)));
+  window.action(zelvar::ui::kPasteViewAction)->trigger();
+}
+
 }  // namespace
 
 class DeepWindowTest : public QObject {
@@ -360,6 +389,36 @@ class DeepWindowTest : public QObject {
     QVERIFY(std::fabs(real.ToDouble()) < 0.5 * 4e-20 / kWidth);
     QVERIFY(std::fabs(imag.ToDouble()) < 0.5 * 3e-20 / kHeight);
     QTest::keyRelease(&window, Qt::Key_Shift);
+  }
+
+  // An opened deep view with many pixels at the limit runs again one step
+  // up the ladder while that resolves them: KF2+'s e14 location has 13% of
+  // its pixels at 511 and none at 1023. An inner view, which no limit
+  // resolves, stops after one step; Run(&R) never raises; each picture is
+  // the renderer's.
+  void limitsFollowDepth() {
+    ObservedWindow window;
+    StartWithAPicture(window, 2);
+    const RenderSettings& s = window.program().settings;
+    Paste(window, CentredView("-1.759817130804847813610825010561798238244",
+                              "-0.01259331079974986538374663184326485845034", 4e-14, 511));
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 3, 10000);
+    QTest::qWait(100);
+    QCOMPARE(window.beeps, 3);
+    QCOMPARE(s.maxRepeat, 1023);
+    QCOMPARE(CopiedViewDifference(window), QString());
+
+    Paste(window, CentredView("-0.1", "0.1", 1e-30, 511));
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 5, 10000);
+    QTest::qWait(100);
+    QCOMPARE(window.beeps, 5);
+    QCOMPARE(s.maxRepeat, 1023);
+
+    window.program().settings.maxRepeat = 511;
+    window.action(zelvar::ui::kStartAction)->trigger();
+    QTest::qWait(100);
+    QCOMPARE(window.beeps, 6);
+    QCOMPARE(s.maxRepeat, 511);
   }
 };
 
