@@ -6,7 +6,10 @@
 // by the program's end while the window goes on answering.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -20,6 +23,7 @@
 #include "core/deep_view.h"
 #include "core/png_poster.h"
 #include "core/view_text.h"
+#include "support/bmp_reader.h"
 #include "support/observed_window.h"
 #include "ui/object_names.h"
 
@@ -419,6 +423,41 @@ class DeepWindowTest : public QObject {
     QTest::qWait(100);
     QCOMPARE(window.beeps, 6);
     QCOMPARE(s.maxRepeat, 511);
+  }
+
+  // The window's deep picture is the BMP the zelvar-render binary writes
+  // with --from the view Ctrl+C copies.
+  void theRendererBinaryDrawsTheSamePicture() {
+    ObservedWindow window;
+    StartWithAPicture(window, 2);
+    Paste(window, CentredView(kPoint2.real, kPoint2.imag, 1e-30, 511));
+    QTRY_COMPARE_WITH_TIMEOUT(window.beeps, 2, 10000);
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString viewFile = folder.filePath("found.view");
+    const QString picture = folder.filePath("x.bmp");
+    {
+      QFile file(viewFile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QGuiApplication::clipboard()->text().toUtf8());
+    }
+    QProcess render;
+    render.start(ZELVAR_RENDER_BIN, {"--from", viewFile, "-o", picture});
+    QVERIFY(render.waitForFinished(20000));
+    QCOMPARE(render.exitCode(), 0);
+    zelvar::testing::BmpImage bmp;
+    std::string error;
+    QVERIFY2(zelvar::testing::ReadBmp(picture.toStdString(), &bmp, &error), error.c_str());
+    Canvas& canvas = window.program().canvas;
+    QCOMPARE(bmp.width, canvas.width());
+    QCOMPARE(bmp.height, canvas.height());
+    for (int y = 0; y < canvas.height(); ++y) {
+      for (int x = 0; x < canvas.width(); ++x) {
+        const std::uint8_t* p = canvas.PixelBytes(x, y);
+        QCOMPARE(bmp.at(x, y), p[2] + 256 * p[1] + 65536 * p[0]);
+      }
+    }
   }
 };
 
