@@ -49,9 +49,13 @@ long StepExponent(const MpReal& start, const MpReal& end, int pixels, long bits)
   return mpfr_get_exp(step.get());
 }
 
-// The edges rs..re, is..ie written as texts for a picture of width x height.
+// The edges rs..re, is..ie written as texts for a picture of `settings`'
+// size and arithmetic. A view back above the threshold renders from its
+// doubles alone, and keeps only them.
 ViewEdges EdgesFrom(const MpReal& rs, const MpReal& re, const MpReal& is, const MpReal& ie,
-                    int width, int height, long bits) {
+                    const RenderSettings& settings, long bits) {
+  const int width = settings.width;
+  const int height = settings.height;
   // The smaller step sets the digits of all four edges.
   const long stepExponent =
       std::min(StepExponent(rs, re, width, bits), StepExponent(is, ie, height, bits));
@@ -63,7 +67,9 @@ ViewEdges EdgesFrom(const MpReal& rs, const MpReal& re, const MpReal& is, const 
   View view;
   view.width = width;
   view.height = height;
+  view.arithmetic = settings.arithmetic;
   SetEdgeTexts(&view, texts);
+  if (!UsesDeepArithmetic(view) && UsableView(view.plane, width, height)) return {view.plane, {}};
   return {view.plane, view.precise};
 }
 
@@ -100,7 +106,7 @@ ViewEdges BoxEdges(const RenderSettings& settings, int left, int top, int boxWid
   PointOf(f.frame, left, top, f.bits, rs, is);
   PointOf(f.frame, static_cast<long>(left) + boxWidth, static_cast<long>(top) + boxHeight, f.bits,
           re, ie);
-  return EdgesFrom(rs, re, is, ie, settings.width, settings.height, f.bits);
+  return EdgesFrom(rs, re, is, ie, settings, f.bits);
 }
 
 ViewEdges ScaledEdges(const RenderSettings& settings, int x, int y, double factor) {
@@ -127,7 +133,7 @@ ViewEdges ScaledEdges(const RenderSettings& settings, int x, int y, double facto
   MpReal rs(bits), re(bits), is(bits), ie(bits);
   axis(f.frame.realStart, f.frame.realEnd, pointReal, x, settings.width, rs, re);
   axis(f.frame.imagStart, f.frame.imagEnd, pointImag, y, settings.height, is, ie);
-  return EdgesFrom(rs, re, is, ie, settings.width, settings.height, bits);
+  return EdgesFrom(rs, re, is, ie, settings, bits);
 }
 
 bool UsableEdges(const ViewEdges& edges, int width, int height) {

@@ -5,7 +5,8 @@
 // PointOf: C = start + x * (end - start) / width) in MPFR, with bits to
 // spare, and are written as decimal texts with at least 64 bits below the
 // new view's pixel step, into the precise edges (and their nearest doubles
-// into the plane).
+// into the plane); a view that comes out above the threshold again renders
+// from its doubles and keeps only them.
 #pragma once
 
 #include <array>

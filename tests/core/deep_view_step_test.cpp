@@ -112,6 +112,13 @@ TEST(DeepViewStep, DoubleViewsStepAsTheScan) {
   RenderSettings after = settings;
   SetEdges(after, deeper);
   EXPECT_TRUE(UsesDeepArithmetic(ViewOf(after)));
+
+  // Out again: back above the threshold, the view keeps its doubles only.
+  for (int k = 0; k < 12 && !after.precise.empty(); ++k) {
+    SetEdges(after, ScaledEdges(after, 512, 384, 2.0));
+  }
+  EXPECT_TRUE(after.precise.empty());
+  EXPECT_FALSE(UsesDeepArithmetic(ViewOf(after)));
 }
 
 }  // namespace
