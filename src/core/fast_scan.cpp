@@ -104,8 +104,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // Declared before the loop so that every return joins the workers.
   ColumnPipeline pipeline(kernel, threads);
   const bool workersPaint = options.nothingChangesDuringScan;
-  const std::optional<PackedColor> background =
-      workersPaint ? options.background : std::optional<PackedColor>();
+  const std::optional<PackedColor> background = options.background;
   std::shared_ptr<const ColumnPlan> plan;
   ColumnKey plannedWith{};
   int next = 0;  // the column the pipeline delivers next

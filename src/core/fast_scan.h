@@ -22,10 +22,10 @@ struct FastScanOptions {
   /// woken once every few dozen columns instead of once a column. Pixels and
   /// the calls of columnDone are the same either way.
   bool nothingChangesDuringScan = false;
-  /// With nothingChangesDuringScan only: the colour of the pixels that do
-  /// not escape. Every pixel of the scanned columns is then painted, so the
-  /// canvas need not be filled first (an unsupported exponent, which paints
-  /// nothing, leaves the canvas as it is).
+  /// The colour of the pixels that do not escape. Every pixel of the
+  /// scanned columns is then painted, so the canvas need not be filled first
+  /// (an unsupported exponent, which paints nothing, leaves the canvas as it
+  /// is).
   std::optional<PackedColor> background;
   /// Columns are computed on the calling thread, and no worker is started,
   /// for as long as the rest of the picture, at the mean cost of the columns

@@ -93,8 +93,21 @@ struct ProgramState {
   /// The palette of the last run that built its colour table: the colours
   /// on the canvas, words included, for a view of the picture.
   Palette runPalette;
+  /// A picture to start the next run from instead of the background fill:
+  /// the picture before, scaled into the run's view by the window, so that
+  /// something is on screen at once. Used when it has the run's size and the
+  /// run paints every pixel of its columns (the fast scan or the deep
+  /// arithmetic, a supported exponent); every run empties it.
+  Canvas preview;
+  /// The share of the pixels that reached the limit (never escaped) in
+  /// the last run that completed a picture in the deep arithmetic; -1 after
+  /// any other run.
+  double deepShareAtLimit = -1;
   /// Runs in progress, nested ones included.
   int runsInProgress = 0;
+  /// Runs begun since the program started, nested ones included: a run
+  /// that sees it change has had a run nested inside it.
+  long long runsBegun = 0;
   /// Set when a nested run has failed: every run around it stops at its
   /// next event-handling point, without painting on or beeping, so that the
   /// failed run's background stays as it left it. Cleared when the next
@@ -115,7 +128,13 @@ struct RunResult {
   Status status;  ///< the failure's message for kFailed
 };
 
-/// One render run on the calling thread. Returns after the beep, or early on
+/// One render run on the calling thread. A view in the deep arithmetic
+/// (UsesDeepArithmetic) is counted on worker threads (core/deep_columns.h)
+/// while the calling thread lets events run, showing the caption at 0%
+/// with the time running until the first column is in, and then paints it
+/// column by column with the caption after every column; its colours are
+/// the bands' (ColorOfCount), smooth or not, exactly as the bands of
+/// zelvar-render. Returns after the beep, or early on
 /// a failure (colour data file, canvas memory), when the host reports the
 /// program ending, or when a run started inside this one (from its event
 /// handling) failed: only that inner run reports the failure.

@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/deep_view.h"
+#include "core/deep_view_step.h"
 #include "core/number_text.h"
 #include "core/settings.h"
+#include "core/view.h"
 #include "ui/dialogs.h"
 #include "ui/object_names.h"
 #include "ui/program_look.h"
@@ -280,11 +283,27 @@ void CoordinateDialog::setTabOrderFromTable() {
   }
 }
 
+std::array<QLineEdit*, 4> CoordinateDialog::coordinateBoxes() const {
+  return {realStartEdit_, realEndEdit_, imagStartEdit_, imagEndEdit_};
+}
+
 void CoordinateDialog::load() {
-  ShowNumber(realStartEdit_, settings_.realStart);
-  ShowNumber(realEndEdit_, settings_.realEnd);
-  ShowNumber(imagStartEdit_, settings_.imagStart);
-  ShowNumber(imagEndEdit_, settings_.imagEnd);
+  if (settings_.precise.empty()) {
+    ShowNumber(realStartEdit_, settings_.realStart);
+    ShowNumber(realEndEdit_, settings_.realEnd);
+    ShowNumber(imagStartEdit_, settings_.imagStart);
+    ShowNumber(imagEndEdit_, settings_.imagEnd);
+  } else {
+    // A view finer than a double: its edges with every digit it needs, the
+    // box showing their beginning.
+    const PreciseEdges& p = settings_.precise;
+    const std::array<std::string, 4> texts = {p.realStart, p.realEnd, p.imagStart, p.imagEnd};
+    const std::array<QLineEdit*, 4> boxes = coordinateBoxes();
+    for (std::size_t i = 0; i < 4; ++i) {
+      loadedTexts_[i] = QString::fromStdString(texts[i]);
+      ShowText(boxes[i], loadedTexts_[i]);
+    }
+  }
   ShowText(colorFileEdit_, QFile::decodeName(QByteArray::fromStdString(settings_.colorFile)));
 
   const bool mono = settings_.mono;
@@ -371,16 +390,59 @@ void CoordinateDialog::backgroundBoxChanged(double& component, const QString& te
 }
 
 void CoordinateDialog::storeCoordinates() {
-  settings_.realStart = ReadNumber(realStartEdit_);
-  settings_.realEnd = ReadNumber(realEndEdit_);
-  settings_.imagStart = ReadNumber(imagStartEdit_);
-  settings_.imagEnd = ReadNumber(imagEndEdit_);
+  const std::array<QLineEdit*, 4> boxes = coordinateBoxes();
+  bool precise = !settings_.precise.empty();
+  for (QLineEdit* box : boxes) {
+    const std::string text = box->text().trimmed().toStdString();
+    precise = precise || (IsEdgeText(text) && NeedsPreciseEdge(text));
+  }
+  if (!precise) {
+    settings_.realStart = ReadNumber(realStartEdit_);
+    settings_.realEnd = ReadNumber(realEndEdit_);
+    settings_.imagStart = ReadNumber(imagStartEdit_);
+    settings_.imagEnd = ReadNumber(imagEndEdit_);
+    return;
+  }
+  std::array<std::string, 4> texts;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const QString shown = boxes[i]->text();
+    const std::string text = shown.trimmed().toStdString();
+    if (!loadedTexts_[i].isEmpty() && shown == loadedTexts_[i]) {
+      texts[i] = loadedTexts_[i].toStdString();
+    } else if (IsEdgeText(text)) {
+      texts[i] = StoredEdgeText(text);
+    } else {
+      // Anything else is read as the box has always read a number.
+      texts[i] = ExactDecimal(ReadNumber(boxes[i]));
+    }
+  }
+  View view = ViewOf(settings_);
+  SetEdgeTexts(&view, texts);
+  SetPlane(settings_, view.plane);
+  settings_.precise = view.precise;
+  // The texts as stored are what the boxes hold from now on.
+  if (!settings_.precise.empty()) {
+    const PreciseEdges& p = settings_.precise;
+    loadedTexts_ = {QString::fromStdString(p.realStart), QString::fromStdString(p.realEnd),
+                    QString::fromStdString(p.imagStart), QString::fromStdString(p.imagEnd)};
+  }
 }
 
 void CoordinateDialog::aspectClicked() {
   // The typed coordinates are stored at once; the adjusted real range goes
   // only into the boxes and reaches the settings when "Set" reads them.
   storeCoordinates();
+  if (!settings_.precise.empty()) {
+    const PreciseEdges& p = settings_.precise;
+    const std::array<std::string, 2> real =
+        AspectRealTexts({p.realStart, p.realEnd, p.imagStart, p.imagEnd});
+    if (real[0].empty()) return;
+    loadedTexts_[0].clear();
+    loadedTexts_[1].clear();
+    ShowText(realStartEdit_, QString::fromStdString(real[0]));
+    ShowText(realEndEdit_, QString::fromStdString(real[1]));
+    return;
+  }
   const double centre = (settings_.realStart + settings_.realEnd) / 2;
   const double half = (settings_.imagEnd - settings_.imagStart) * 2 / 3;
   ShowNumber(realStartEdit_, centre - half);

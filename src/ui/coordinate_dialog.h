@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 class QButtonGroup;
 class QCheckBox;
@@ -52,12 +53,20 @@ class CoordinateDialog : public QDialog {
   /// Change of a background box: the component becomes floor(number),
   /// clamped to 0..255; the box keeps its text.
   void backgroundBoxChanged(double& component, const QString& text);
-  /// Reads the four coordinate boxes into the settings.
+  /// Reads the four coordinate boxes into the settings: as numbers
+  /// (ParseNumber) while every box holds a number a double can hold and the
+  /// view has no precise edges; otherwise each box's text exactly (a box
+  /// left as loaded keeps the view's own text), through SetEdgeTexts.
   void storeCoordinates();
+  /// The coordinate boxes, realStart, realEnd, imagStart, imagEnd.
+  std::array<QLineEdit*, 4> coordinateBoxes() const;
   void aspectClicked();
   void setClicked();
 
   RenderSettings& settings_;
+  /// The texts the coordinate boxes were loaded with for a view with precise
+  /// edges (empty otherwise).
+  std::array<QString, 4> loadedTexts_;
 
   QLineEdit* realStartEdit_ = nullptr;
   QLineEdit* realEndEdit_ = nullptr;

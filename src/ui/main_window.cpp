@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/limits.h"
 #include "core/png_poster.h"
+#include "core/preview.h"
 #include "core/view_text.h"
 #include "ui/canvas_widget.h"
 #include "ui/dialogs.h"
@@ -85,7 +87,12 @@ void MainWindow::createActions() {
 
   startAct_ = new QAction(tr("Run(&R)"), this);
   startAct_->setObjectName(kStartAction);
-  connect(startAct_, &QAction::triggered, this, &MainWindow::run);
+  // Run(&R) starts from the background fill, never from a preview.
+  connect(startAct_, &QAction::triggered, this, [this] {
+    program_.preview = Canvas();
+    limitMayRise_ = false;
+    run();
+  });
 
   verAct_ = new QAction(tr("Version(&V)"), this);
   verAct_->setObjectName(kVersionAction);
@@ -308,11 +315,28 @@ void MainWindow::run() {
     // again.
     QMessageBox::warning(this, tr("Zelvar"), QString::fromStdString(result.status.message()));
   }
+  followDepth(result);
   // A run requested meanwhile stopped every run in progress; it starts once
   // the outermost one has returned.
   if (program_.runsInProgress == 0 && runRequested_) {
     QMetaObject::invokeMethod(this, &MainWindow::startRequestedRun, Qt::QueuedConnection);
   }
+}
+
+void MainWindow::followDepth(const RunResult& result) {
+  const bool mayRise = limitMayRise_;
+  limitMayRise_ = false;
+  const double share = program_.deepShareAtLimit;
+  const int limit = program_.settings.maxRepeat;
+  const bool raise = mayRise && result.outcome == RunOutcome::kCompleted && !runRequested_ &&
+                     program_.runsInProgress == 0 && share > kRaiseShare && limit < kRaiseCap &&
+                     (raisedShare_ < 0 || share < raisedShare_ * kRaiseHelped);
+  if (!raise) {
+    raisedShare_ = -1;
+    return;
+  }
+  raisedShare_ = share;
+  navigator_->raiseLimit(std::min(DeeperLimit(limit), kRaiseCap));
 }
 
 void MainWindow::requestRun() {
@@ -330,7 +354,22 @@ void MainWindow::startRequestedRun() {
     QTimer::singleShot(kModalPollMs, this, &MainWindow::startRequestedRun);
     return;
   }
+  preparePreview();
   run();
+}
+
+void MainWindow::preparePreview() {
+  program_.preview = Canvas();
+  limitMayRise_ = navigator_->takeLimitMayRise();
+  if (!navigator_->takePreviewWanted()) return;
+  const RenderSettings& before = navigator_->shownSettings();
+  const RenderSettings& next = program_.settings;
+  const std::optional<PixelMap> map = PixelMapBetween(before, next);
+  if (!map) return;
+  Canvas preview;
+  if (!preview.Resize(next.width, next.height).ok()) return;
+  ScalePicture(program_.canvas, *map, EffectiveBackground(next), preview);
+  program_.preview = std::move(preview);
 }
 
 void MainWindow::endProgram() {

@@ -107,6 +107,30 @@ class MainWindow : public QMainWindow, public RenderHost {
   Status savePng(const std::string& path);
   /// Goes to `view` and paints it.
   void openView(const View& view);
+  /// When the navigator asked for a preview: the picture on screen scaled
+  /// into the view of the run about to start, which that run starts from
+  /// (ProgramState::preview).
+  void preparePreview();
+  /// Limits that follow depth: after a completed deep picture of a view
+  /// zoomed or opened in which more than kRaiseShare of the pixels reached
+  /// the limit, the limit goes one step up the ladder (at most to
+  /// kRaiseCap) and the view runs again; and again while each raise leaves
+  /// less than kRaiseHelped of the share before it (an inner region, which
+  /// no limit resolves, stops it after one raise).
+  void followDepth(const RunResult& result);
+
+  /// Measured at 128 x 96 with DeepCounts: a boundary view at 4e-14 with
+  /// 13% of its pixels at the limit 511 has none at 1023; an inner view
+  /// keeps all of them at every limit, at 0.13 s for 65535 (8 s at
+  /// 1024 x 768 on two threads).
+  static constexpr double kRaiseShare = 0.01;
+  static constexpr double kRaiseHelped = 0.75;
+  static constexpr int kRaiseCap = 65535;
+  /// The run about to start (or running) is of a view zoomed or opened.
+  bool limitMayRise_ = false;
+  /// The share at the limit before the last raise; -1 when the last run was
+  /// not raised.
+  double raisedShare_ = -1;
 
   ProgramState program_;
   ScanOptions scanOptions_;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "base/same_bits.h"
 #include "core/number_text.h"
 #include "core/palette_file.h"
 #include "core/view_step.h"
@@ -39,6 +40,12 @@ QString PointTipText(double real, double imag, int limit) {
            QString::fromStdString(NumberText(limit)));
 }
 
+QString DeepPointTipText(const DeepPointTexts& point, int limit) {
+  return QStringLiteral("Real part: %1\nImaginary part: %2\nWidth: %3\nRepetition limit: %4")
+      .arg(QString::fromStdString(point.real), QString::fromStdString(point.imag),
+           QString::fromStdString(point.width), QString::fromStdString(NumberText(limit)));
+}
+
 Navigator::Navigator(QWidget* window, QWidget* picture, ProgramState& program, QObject* parent)
     : QObject(parent),
       window_(window),
@@ -65,6 +72,27 @@ View Navigator::currentView() const {
   return ViewOf(settings_, program_.colorWords);
 }
 
+bool Navigator::takePreviewWanted() {
+  const bool wanted = previewWanted_;
+  previewWanted_ = false;
+  return wanted;
+}
+
+bool Navigator::takeLimitMayRise() {
+  const bool may = limitMayRise_;
+  limitMayRise_ = false;
+  return may;
+}
+
+void Navigator::raiseLimit(int limit) {
+  takePendingWheel();
+  settings_.maxRepeat = limit;
+  history_.Record(currentView());
+  previewWanted_ = true;
+  limitMayRise_ = true;
+  emit runWanted();
+}
+
 void Navigator::pictureStarts() {
   shown_ = settings_;
   history_.Record(currentView());
@@ -78,6 +106,7 @@ void Navigator::openView(const View& view) {
   takePendingWheel();
   history_.Record(currentView());
   restore(view);
+  limitMayRise_ = true;
   history_.Record(currentView());
 }
 
@@ -234,7 +263,7 @@ void Navigator::finishBox(const QPoint& at) {
   // picture's view, whatever a wheel step still waiting has planned.
   wheelTimer_->stop();
   wheelPending_ = false;
-  goTo(BoxView(shown_, box.left(), box.top(), box.width(), box.height()));
+  goTo(BoxEdges(shown_, box.left(), box.top(), box.width(), box.height()));
 }
 
 void Navigator::cancelBox() {
@@ -247,15 +276,15 @@ void Navigator::wheelSteps(const QPoint& at, int steps) {
   // Successive steps before the run build on each other, all around the
   // same point of the picture on screen.
   RenderSettings base = shown_;
-  if (wheelPending_) SetPlane(base, wheelView_);
+  if (wheelPending_) SetEdges(base, wheelView_);
   const double factor = steps > 0 ? 0.5 : 2.0;
   for (int k = 0; k < std::abs(steps); ++k) {
-    const PlaneView next = ScaledView(base, at.x(), at.y(), factor);
-    if (!UsableView(next, base.width, base.height)) break;
-    SetPlane(base, next);
+    const ViewEdges next = ScaledEdges(base, at.x(), at.y(), factor);
+    if (!UsableEdges(next, base.width, base.height)) break;
+    SetEdges(base, next);
   }
-  if (SameView(PlaneOf(base), PlaneOf(shown_)) && !wheelPending_) return;
-  wheelView_ = PlaneOf(base);
+  if (SameEdges(EdgesOf(base), EdgesOf(shown_)) && !wheelPending_) return;
+  wheelView_ = EdgesOf(base);
   wheelPending_ = true;
   wheelTimer_->start();
 }
@@ -275,7 +304,7 @@ void Navigator::takePendingWheel() {
   if (!wheelPending_) return;
   wheelTimer_->stop();
   wheelPending_ = false;
-  SetPlane(settings_, wheelView_);
+  SetEdges(settings_, wheelView_);
   history_.Record(currentView());
 }
 
@@ -300,6 +329,8 @@ void Navigator::goHome() {
   SetPlane(settings_, PlaneOf(defaults));
   settings_.julia = false;  // the default view is of the Mandelbrot set
   history_.Record(currentView());
+  previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -308,6 +339,8 @@ void Navigator::changeLimit(int limit) {
   if (limit == settings_.maxRepeat) return;
   settings_.maxRepeat = limit;
   history_.Record(currentView());
+  previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -353,6 +386,8 @@ void Navigator::nextPalette() {
   // Words taken from an opened view belong to its palette.
   program_.colorWords.clear();
   history_.Record(currentView());
+  previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
@@ -360,19 +395,28 @@ void Navigator::toggleSmooth() {
   takePendingWheel();
   settings_.smooth = !settings_.smooth;
   history_.Record(currentView());
+  previewWanted_ = false;
+  limitMayRise_ = false;
   emit runWanted();
 }
 
-void Navigator::goTo(const PlaneView& view) {
-  if (!UsableView(view, settings_.width, settings_.height)) return;
-  SetPlane(settings_, view);
+void Navigator::goTo(const ViewEdges& view) {
+  if (!UsableEdges(view, settings_.width, settings_.height)) return;
+  SetEdges(settings_, view);
   history_.Record(currentView());
+  previewWanted_ = true;
+  limitMayRise_ = true;
   emit runWanted();
 }
 
 void Navigator::restore(const View& view) {
+  limitMayRise_ = false;
   settings_ = SettingsOf(view);
   program_.colorWords = view.palette.words;
+  // The picture on screen is of the same plane only for the same set.
+  previewWanted_ = settings_.julia == shown_.julia && settings_.exponent == shown_.exponent &&
+                   (!settings_.julia || (SameBits(settings_.juliaReal, shown_.juliaReal) &&
+                                         SameBits(settings_.juliaImag, shown_.juliaImag)));
   emit runWanted();
 }
 
@@ -384,7 +428,9 @@ void Navigator::showPointTip(const QPoint& at) {
   // The point the scan painted at this pixel of the picture on screen.
   const double real = PositionAt(shown_.realStart, ColumnStep(shown_), at.x());
   const double imag = PositionAt(shown_.imagStart, RowStep(shown_), at.y());
-  QString text = PointTipText(real, imag, settings_.maxRepeat);
+  QString text = StepsDeep(shown_, PlaneOf(shown_))
+                     ? DeepPointTipText(DeepPointOf(shown_, at.x(), at.y()), settings_.maxRepeat)
+                     : PointTipText(real, imag, settings_.maxRepeat);
   if (shown_.julia) {
     text += QStringLiteral("\nJulia set of K: %1, %2")
                 .arg(QString::fromStdString(NumberText(shown_.juliaReal)),

@@ -11,13 +11,15 @@
 //
 // Every view is derived from the picture on screen (the settings its run
 // started with) in the scan's own arithmetic (core/view_step.h), so the box
-// and the point under the pointer are exactly what the scan painted there.
+// and the point under the pointer are exactly what the scan painted there;
+// at depth, by the deep pixel rule in MPFR (core/deep_view_step.h).
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <optional>
 
+#include "core/deep_view_step.h"
 #include "core/limits.h"
 #include "core/render_run.h"
 #include "core/settings.h"
@@ -32,6 +34,10 @@ namespace zelvar::ui {
 /// The tooltip text for the point (real, imag) and the limit, the numbers as
 /// NumberText writes them.
 QString PointTipText(double real, double imag, int limit);
+
+/// The tooltip text of a deep view's point: each part with the digits that
+/// tell its pixel apart, the view's width and the limit.
+QString DeepPointTipText(const DeepPointTexts& point, int limit);
 
 class Navigator : public QObject {
   Q_OBJECT
@@ -59,6 +65,20 @@ class Navigator : public QObject {
 
   /// The settings of the picture on screen (the last run's start).
   const RenderSettings& shownSettings() const { return shown_; }
+
+  /// True once, after a zoom box, a wheel step, Back, Forward or an opened
+  /// view of the same set and exponent asked for a run: the picture on
+  /// screen, scaled into the new view, may stand in until the run paints
+  /// over it. Any other change asks for a run without it.
+  bool takePreviewWanted();
+
+  /// True once, after a zoom box, a wheel step, an opened view or a raise
+  /// of the limit (raiseLimit) asked for a run: a deep picture of it with
+  /// many pixels at the limit may have the limit raised.
+  bool takeLimitMayRise();
+  /// The limit follows depth: `limit` for the current view, amending its
+  /// history entry, and a run of it, from the picture on screen.
+  void raiseLimit(int limit);
 
  signals:
   /// The settings hold a new view or limit: a run of it should start, the
@@ -99,7 +119,7 @@ class Navigator : public QObject {
   void nextPalette();
   void toggleSmooth();
   /// Writes `view` into the settings, records it and asks for a run.
-  void goTo(const PlaneView& view);
+  void goTo(const ViewEdges& view);
   void restore(const View& view);
   /// The settings and the runs' colour words as a view.
   View currentView() const;
@@ -121,7 +141,7 @@ class Navigator : public QObject {
 
   QTimer* wheelTimer_ = nullptr;
   bool wheelPending_ = false;
-  PlaneView wheelView_;
+  ViewEdges wheelView_;
   int wheelDelta_ = 0;  ///< wheel rotation not yet a whole step (1/8 degrees)
 
   /// Where the pointer last moved over the picture, and whether it is
@@ -129,6 +149,11 @@ class Navigator : public QObject {
   QPoint pointer_;
   bool pointerInside_ = false;
   bool tipShown_ = false;
+
+  /// The run asked for last goes from the picture on screen to a view of it.
+  bool previewWanted_ = false;
+  /// The run asked for last is of a view zoomed or opened.
+  bool limitMayRise_ = false;
 
   /// The Mandelbrot view the last J started from.
   std::optional<View> juliaFrom_;

@@ -6,7 +6,7 @@ ViewHistory::ViewHistory(const View& start) : entries_{start} {}
 
 void ViewHistory::Record(const View& view) {
   View& here = entries_[current_];
-  if (SameView(here.plane, view.plane)) {
+  if (SameView(here.plane, view.plane) && here.precise == view.precise) {
     here = view;
     return;
   }

@@ -22,7 +22,8 @@ class ViewHistory {
   explicit ViewHistory(const View& start);
 
   /// Records `view` as the current view: the current entry becomes `view`
-  /// when their planes are the same bit for bit; otherwise `view` is a new
+  /// when their planes are the same bit for bit and their precise edges the
+  /// same texts; otherwise `view` is a new
   /// entry after the current one, dropping those ahead.
   void Record(const View& view);
 

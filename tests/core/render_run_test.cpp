@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/color_table.h"
+#include "core/deep_columns.h"
+#include "core/deep_view.h"
+#include "core/png_poster.h"
 #include "core/scan.h"
+#include "core/view.h"
 #include "support/picture.h"
 #include "support/scratch_dir.h"
 
@@ -388,6 +396,92 @@ TEST(RenderRun, EndingStopsWithoutABeep) {
     EXPECT_EQ(host.captions.size(), c.captions);
     EXPECT_EQ(host.eventsRun, c.endAtCall + 1);
   }
+}
+
+// A deep view (the n = 2 Misiurewicz point M(4, 2) at a width of 4e-20)
+// small enough for brute force.
+RenderSettings DeepMonoView() {
+  View view;
+  view.width = 48;
+  view.height = 36;
+  view.palette.mono = true;
+  SetEdgeTexts(
+      &view,
+      {"-0.50629445819588922206047510099703515174", "-0.50629445819588922202047510099703515174",
+       "0.68399196808937301923251210428608861018", "0.68399196808937301920251210428608861018"});
+  return SettingsOf(view);
+}
+
+// zelvar-render's picture of `settings`: its bands.
+Canvas BandPicture(const RenderSettings& settings, const ScanOptions& scan) {
+  const View view = ViewOf(settings);
+  Canvas canvas;
+  EXPECT_TRUE(canvas.Resize(view.width, view.height).ok());
+  const Status drawn =
+      RenderBands(view, BandOptionsOf(scan),
+                  [&](const std::uint8_t* pixels, std::size_t stride, int firstRow, int count) {
+                    for (int y = 0; y < count; ++y) {
+                      std::memcpy(canvas.PixelBytes(0, firstRow + y),
+                                  pixels + static_cast<std::size_t>(y) * stride, stride);
+                    }
+                    return Status::Ok();
+                  });
+  EXPECT_TRUE(drawn.ok());
+  return canvas;
+}
+
+struct DeepRunCase {
+  ScanOptions scan;
+  const char* name;
+};
+
+class DeepRenderRun : public ::testing::TestWithParam<DeepRunCase> {};
+
+// The deep run paints the bands' picture whatever its kernel and threads,
+// with the caption of every column in order and one beep.
+TEST_P(DeepRenderRun, PaintsTheBandsPictureColumnByColumn) {
+  ProgramState program;
+  program.settings = DeepMonoView();
+  ASSERT_TRUE(UsesDeepArithmetic(ViewOf(program.settings)));
+  FakeHost host;
+  const RunResult result = RenderRun(program, host, GetParam().scan);
+  EXPECT_EQ(result.outcome, RunOutcome::kCompleted);
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(PictureDifference(BandPicture(program.settings, GetParam().scan), program.canvas), "");
+  EXPECT_FALSE(AllPixels(program.canvas, program.canvas.Pixel(0, 0)));
+  // The last 48 captions are the columns' (waits before may add captions
+  // at 0%).
+  ASSERT_GE(host.captions.size(), 48u);
+  const std::size_t first = host.captions.size() - 48;
+  for (int x = 0; x < 48; ++x) {
+    EXPECT_EQ(host.captions[first + static_cast<std::size_t>(x)],
+              ProgressCaption(std::floor(100.0 * x / 47), 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, DeepRenderRun,
+    ::testing::Values(DeepRunCase{{true, 1, false}, "fast_one_thread"},
+                      DeepRunCase{{true, 3, false}, "fast_three_threads"},
+                      DeepRunCase{{true, 2, true}, "fast_host_changes_nothing"},
+                      DeepRunCase{{false, 2, false}, "brute_force"}),
+    [](const ::testing::TestParamInfo<DeepRunCase>& info) { return std::string(info.param.name); });
+
+// The program's end in the middle of a deep run's columns stops it without
+// a beep, and its workers return.
+TEST(DeepRenderRunEnding, StopsWithoutABeepAndTheWorkersReturn) {
+  ProgramState program;
+  program.settings = DeepMonoView();
+  FakeHost host;
+  int columns = 0;
+  host.onEvents = [&](int) { return ++columns < 10; };
+  const RunResult result = RenderRun(program, host, {true, 2, false});
+  EXPECT_EQ(result.outcome, RunOutcome::kEnded);
+  EXPECT_EQ(host.beeps, 0);
+  for (int wait = 0; wait < 500 && DeepColumns::CountsRunning() > 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(DeepColumns::CountsRunning(), 0);
 }
 
 }  // namespace

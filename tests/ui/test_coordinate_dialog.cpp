@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/deep_view.h"
+#include "core/number_text.h"
 #include "core/settings.h"
+#include "core/view.h"
 #include "support/dialog_driver.h"
 #include "ui/dialogs.h"
 #include "ui/object_names.h"
@@ -594,6 +597,51 @@ class CoordinateDialogTest : public QObject {
       QCOMPARE(settings.exponent, 3);
       d->close();
     });
+  }
+
+  // A double view's boxes show 15 digits; a deep view's boxes show its
+  // edge texts whole, from their beginning, in boxes of the usual size, and
+  // Set reads them back exactly; a long text typed into a box is kept as
+  // typed.
+  void deepViewsShowAndKeepTheirDigits() {
+    RenderSettings shallow;
+    shallow.realStart = -1.0 / 3;
+    WithDialog(shallow, [](QDialog* d) {
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->text(), QString("-.333333333333333"));
+      d->reject();
+    });
+
+    zelvar::View view;
+    const std::array<std::string, 4> edges = {
+        "-0.50629445819588922204047510099703515174147644279672614603",
+        "-0.50629445819588922204047510099703515174147644279661272153",
+        "0.683991968089373019217512104286088610184911491229041075565",
+        "0.683991968089373019217512104286088610184911491229032568727"};
+    zelvar::SetEdgeTexts(&view, edges);
+    RenderSettings deep = zelvar::SettingsOf(view);
+    const RenderSettings before = deep;
+    WithDialog(deep, [&](QDialog* d) {
+      const char* names[4] = {zelvar::ui::kRealStartBox, zelvar::ui::kRealEndBox,
+                              zelvar::ui::kImagStartBox, zelvar::ui::kImagEndBox};
+      for (int i = 0; i < 4; ++i) {
+        QLineEdit* box = Box(d, names[i]);
+        QCOMPARE(box->text().toStdString(), edges[static_cast<std::size_t>(i)]);
+        QVERIFY(ShowsItsBeginning(box));
+      }
+      QCOMPARE(Box(d, zelvar::ui::kRealStartBox)->geometry(), QRect(208, 8, 81, 18));
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
+    });
+    QVERIFY(deep == before);
+
+    const std::string typed = "-0.506294458195889222040475100997035151741476442796726146031";
+    WithDialog(deep, [&](QDialog* d) {
+      TypeInto(Box(d, zelvar::ui::kRealStartBox), QString::fromStdString(typed));
+      QTest::mouseClick(Button(d, zelvar::ui::kSetButton), Qt::LeftButton);
+    });
+    QCOMPARE(deep.precise.realStart, typed);
+    QCOMPARE(deep.precise.realEnd, edges[1]);
+    QCOMPARE(deep.precise.imagEnd, edges[3]);
+    QCOMPARE(deep.realStart, -0.5062944581958892);
   }
 };
 
