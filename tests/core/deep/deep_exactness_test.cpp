@@ -1,9 +1,10 @@
 // Every pixel of the deep test locations (n = 2, 3, 4, 6, from 1e-14 to
-// 1e-400) counted with and without the BLA's skips, against fingerprints of
+// 1e-400) counted with and without the BLA's skips: against fingerprints of
 // the counts and of the reference orbit's doubles taken from the scalar
-// perturbation step by step through the table's levels. Any change to the
+// perturbation step by step through the table's levels (any change to the
 // orbit's MPFR formulas, the table's layout or the step loop that moves one
-// count or one stored double by one bit shows here.
+// count or one stored double by one bit shows here), and the lanes of every
+// kernel this machine runs against the scalar count, pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "core/deep/deep_scene.h"
+#include "core/deep/perturbation_lanes.h"
+#include "core/kernels/kernels.h"
 #include "deep_locations.h"
 
 namespace zelvar {
@@ -126,6 +129,44 @@ TEST(DeepExactness, CountsAndOrbitsMatchTheirFingerprints) {
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int>(kExpected.size()));
+}
+
+// Hands out every pixel of the frame in row order.
+class AllPixels final : public PixelSource {
+ public:
+  explicit AllPixels(std::vector<int>& counts) : counts_(counts) {}
+  int* Next(long* x, long* y) override {
+    if (next_ >= static_cast<long>(counts_.size())) return nullptr;
+    *x = next_ % kWidth;
+    *y = next_ / kWidth;
+    return &counts_[static_cast<std::size_t>(next_++)];
+  }
+
+ private:
+  std::vector<int>& counts_;
+  long next_ = 0;
+};
+
+TEST(DeepExactness, EveryKernelsLanesGiveTheScalarCountOfEveryPixel) {
+  for (const auto& location : Locations()) {
+    const DeepFrame frame = FrameOf(location);
+    for (const double epsilon : {kBlaEpsilon, 0.0}) {
+      DeepOptions options;
+      options.blaEpsilon = epsilon;
+      const DeepScene scene(frame, options);
+      const std::vector<int> scalar = Counts(scene);
+      for (const Kernel kernel : RunnableKernels()) {
+        std::vector<int> lanes(scalar.size(), -7);
+        AllPixels source(lanes);
+        scene.CountPixels(source, kernel);
+        for (std::size_t i = 0; i < scalar.size(); ++i) {
+          ASSERT_EQ(lanes[i], scalar[i])
+              << location.name << " kernel " << KernelName(kernel) << " epsilon " << epsilon
+              << " pixel (" << i % kWidth << ", " << i / kWidth << ")";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
