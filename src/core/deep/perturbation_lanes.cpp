@@ -9,7 +9,12 @@ void PerturbedCounts(const PerturbationSetup& setup, Kernel kernel, PixelSource&
     switch (ResolveKernel(kernel)) {
 #if defined(__x86_64__)
       case Kernel::kAvx512: deep_detail::PerturbedCountsAvx512(setup, source); return;
-      case Kernel::kAvx2: deep_detail::PerturbedCountsAvx2(setup, source); return;
+      case Kernel::kAvx2:
+        // Four lanes measured slower than one pixel at a time: the best on
+        // a processor without AVX-512 is the scalar loop.
+        if (kernel == Kernel::kBest) break;
+        deep_detail::PerturbedCountsAvx2(setup, source);
+        return;
 #endif
       default: break;
     }

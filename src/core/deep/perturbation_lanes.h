@@ -25,8 +25,9 @@ class PixelSource {
 
 /// Counts every pixel `source` hands out, as PerturbedCount (kNotVouched
 /// included), with `kernel`: kPlain and kScalar call PerturbedCount pixel by
-/// pixel; kAvx2 runs 4 lanes and kAvx512 8 (kBest, or one this processor
-/// cannot run, the best it can).
+/// pixel; kAvx2 runs 4 lanes and kAvx512 8 (kBest: kAvx512 where the
+/// processor has it, else kScalar, the faster of the others; a kernel the
+/// processor cannot run: the best it can).
 void PerturbedCounts(const PerturbationSetup& setup, Kernel kernel, PixelSource& source);
 
 namespace deep_detail {
