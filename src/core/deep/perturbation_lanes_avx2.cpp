@@ -68,6 +68,11 @@ inline bool AnyLane(LaneInts mask) {
   for (int p = 1; p < kPieces; ++p) any = _mm256_or_si256(any, Piece(mask, p));
   return _mm256_testz_si256(any, any) == 0;
 }
+inline long long Climb(const double* radii, long long count, double size2) {
+  long long k = 0;
+  while (k < count && size2 < radii[k]) ++k;
+  return k - 1;
+}
 
 #include "core/deep/perturbation_lanes.inc"
 }  // namespace

@@ -73,6 +73,19 @@ inline bool AnyLane(LaneInts mask) {
   for (int p = 1; p < kPieces; ++p) any = _mm512_or_si512(any, Piece(mask, p));
   return _mm512_test_epi64_mask(any, any) != 0;
 }
+inline long long Climb(const double* radii, long long count, double size2) {
+  // Eight levels a compare; the masked loads read nothing past count.
+  const __m512d size = _mm512_set1_pd(size2);
+  for (long long k = 0; k < count; k += 8) {
+    const long long left = count - k;
+    const __mmask8 load = static_cast<__mmask8>(left >= 8 ? 0xFF : (1U << left) - 1);
+    const __m512d radius = _mm512_maskz_loadu_pd(load, radii + k);
+    const unsigned holds = _mm512_mask_cmp_pd_mask(load, size, radius, _CMP_LT_OQ);
+    const unsigned fails = ~holds & load;
+    if (fails != 0) return k + __builtin_ctz(fails) - 1;
+  }
+  return count - 1;
+}
 
 #include "core/deep/perturbation_lanes.inc"
 }  // namespace
