@@ -35,6 +35,7 @@ bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent,
   orbit->exponent = exponent;
   orbit->points.clear();
   orbit->coefficients.clear();
+  orbit->records.clear();
   orbit->escaped = false;
 
   MpComplex z(bits);
@@ -88,6 +89,18 @@ bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent,
     }
   }
   orbit->last = m;
+  const std::size_t stride = orbit->stride();
+  orbit->records.assign(static_cast<std::size_t>(m + 1) * (stride + 2), 0.0);
+  for (long step = 0; step <= m; ++step) {
+    double* record = orbit->records.data() + static_cast<std::size_t>(step) * (stride + 2);
+    record[0] = orbit->points[2 * static_cast<std::size_t>(step)];
+    record[1] = orbit->points[2 * static_cast<std::size_t>(step) + 1];
+    if (step < m) {
+      for (std::size_t k = 0; k < stride; ++k) {
+        record[2 + k] = orbit->coefficients[static_cast<std::size_t>(step) * stride + k];
+      }
+    }
+  }
   return true;
 }
 
