@@ -70,7 +70,7 @@ BandScanner::BandScanner(const View& view, const ColorTable& table, const BandSc
   reachedRow_ = 0;
   reachedImag_ = settings_.imagStart;
   if (exponent_ != 0 && UsesDeepArithmetic(view)) {
-    deep_ = std::make_unique<DeepCounts>(view, !options_.fast, options_.threads);
+    deep_ = std::make_unique<DeepCounts>(view, !options_.fast, options_.threads, options_.kernel);
   }
 }
 

@@ -17,7 +17,9 @@ class DeepCounts {
  public:
   /// Counts `view` (UsesDeepArithmetic). bruteForce: every pixel in MPFR
   /// (the plain kernel). threads: workers, 0 or less one per processor.
-  DeepCounts(const View& view, bool bruteForce, int threads);
+  /// kernel: the lanes of the perturbation (PerturbedCounts); every kernel
+  /// gives the same counts.
+  DeepCounts(const View& view, bool bruteForce, int threads, Kernel kernel = Kernel::kBest);
   ~DeepCounts();
 
   /// Counts rows firstRow .. firstRow + rows - 1 of every column into
@@ -31,6 +33,7 @@ class DeepCounts {
   const DeepFrame frame_;
   const DeepOptions options_;
   const int threads_;
+  const Kernel kernel_;
   std::unique_ptr<DeepScene> scene_;  // made at the first block
 };
 

@@ -80,7 +80,7 @@ BlaStep Merge(const BlaStep& x, const BlaStep& y, double maxOffset) {
 std::size_t BlaTable::bytes() const {
   std::size_t total = 0;
   for (const auto& level : levels) total += level.size() * sizeof(BlaStep);
-  return total;
+  return total + radii.size() * sizeof(double) + radiusStart.size() * sizeof(std::uint32_t);
 }
 
 BlaTable BuildBlaTable(const ReferenceOrbit& orbit, double maxOffset, double epsilon) {
@@ -101,6 +101,21 @@ BlaTable BuildBlaTable(const ReferenceOrbit& orbit, double maxOffset, double eps
     }
     table.levels.push_back(std::move(above));
   }
+  // Entry j of level k starts at step 1 + j 2^k; the levels of a step are
+  // 0 .. the first whose alignment or length fails, as the search climbs.
+  const std::size_t starts = table.levels[0].size();
+  table.radiusStart.reserve(starts + 1);
+  table.radii.reserve(2 * starts);
+  for (std::size_t index0 = 0; index0 < starts; ++index0) {
+    table.radiusStart.push_back(static_cast<std::uint32_t>(table.radii.size()));
+    for (std::size_t level = 0; level < table.levels.size(); ++level) {
+      if ((index0 & ((std::size_t{1} << level) - 1)) != 0) break;
+      const std::size_t j = index0 >> level;
+      if (j >= table.levels[level].size()) break;
+      table.radii.push_back(table.levels[level][j].radius2);
+    }
+  }
+  table.radiusStart.push_back(static_cast<std::uint32_t>(table.radii.size()));
   return table;
 }
 

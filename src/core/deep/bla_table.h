@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/deep/reference_orbit.h"
@@ -31,6 +32,13 @@ struct BlaStep {
 struct BlaTable {
   /// levels[k][j]: the 2^k steps from step 1 + j 2^k.
   std::vector<std::vector<BlaStep>> levels;
+  /// The radii of the entries that start at each step, side by side, for
+  /// the search of a skip (one or two cache lines a step instead of one
+  /// entry per level): radii[radiusStart[m - 1] + k] is levels[k][(m - 1) >>
+  /// k].radius2, for the levels k = 0, 1, .. whose entries start at step m
+  /// and exist; radiusStart has one more element than levels[0].
+  std::vector<double> radii;
+  std::vector<std::uint32_t> radiusStart;
   std::size_t bytes() const;
 };
 

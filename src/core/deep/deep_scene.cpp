@@ -1,6 +1,7 @@
 #include "core/deep/deep_scene.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/deep/brute_force.h"
 #include "core/kernels/escape.h"
@@ -97,6 +98,39 @@ int DeepScene::Count(long x, long y) const {
   if (count != kNotVouched) return count;
   recomputed_.fetch_add(1, std::memory_order_relaxed);
   return BruteForceCount(frame_, x, y, BruteForceBits(frame_));
+}
+
+void DeepScene::CountPixels(PixelSource& source, Kernel kernel) const {
+  if (options_.bruteForce || frame_.julia) {
+    long x = 0, y = 0;
+    while (int* slot = source.Next(&x, &y)) *slot = Count(x, y);
+    return;
+  }
+  // Remembers where each pixel's count goes, for the brute force of those
+  // perturbation cannot vouch for.
+  class Recorder final : public PixelSource {
+   public:
+    explicit Recorder(PixelSource& inner) : inner_(inner) {}
+    int* Next(long* x, long* y) override {
+      int* slot = inner_.Next(x, y);
+      if (slot != nullptr) pixels.push_back({slot, *x, *y});
+      return slot;
+    }
+    struct Pixel {
+      int* slot;
+      long x, y;
+    };
+    std::vector<Pixel> pixels;
+
+   private:
+    PixelSource& inner_;
+  } recorder(source);
+  PerturbedCounts(setup_, kernel, recorder);
+  for (const Recorder::Pixel& pixel : recorder.pixels) {
+    if (*pixel.slot != kNotVouched) continue;
+    recomputed_.fetch_add(1, std::memory_order_relaxed);
+    *pixel.slot = BruteForceCount(frame_, pixel.x, pixel.y, BruteForceBits(frame_));
+  }
 }
 
 }  // namespace zelvar

@@ -11,6 +11,7 @@
 #include "core/deep/bla_table.h"
 #include "core/deep/deep_frame.h"
 #include "core/deep/perturbation.h"
+#include "core/deep/perturbation_lanes.h"
 #include "core/deep/reference_orbit.h"
 
 namespace zelvar {
@@ -44,6 +45,10 @@ class DeepScene {
 
   /// The count of pixel (x, y), as EscapeCount. Thread-safe.
   int Count(long x, long y) const;
+
+  /// The counts of every pixel `source` hands out, each the one Count gives
+  /// it, with the lanes of `kernel` (PerturbedCounts). Thread-safe.
+  void CountPixels(PixelSource& source, Kernel kernel) const;
 
   /// Pixels counted by brute force because perturbation could not vouch
   /// for them (not those of options.bruteForce).

@@ -82,16 +82,15 @@ bool TinySteps(const PerturbationSetup& setup, const ComplexExp& c, PixelState& 
 // its level, or -1. A merged entry's radius is never larger than that of
 // its first half, so the search climbs from level 0 and stops at the first
 // level that does not hold.
-int SkipLevel(const BlaTable& table, long m, double size2, long last) {
+inline int SkipLevel(const BlaTable& table, long m, double size2, long last) {
   if (m < 1) return -1;
-  const long index0 = m - 1;
+  const std::size_t index0 = static_cast<std::size_t>(m - 1);
+  if (index0 + 1 >= table.radiusStart.size()) return -1;
+  const double* radii = table.radii.data() + table.radiusStart[index0];
+  const int levels = static_cast<int>(table.radiusStart[index0 + 1] - table.radiusStart[index0]);
   int found = -1;
-  for (int level = 0; level < static_cast<int>(table.levels.size()); ++level) {
-    const long length = 1L << level;
-    if (index0 % length != 0 || m + length > last) break;
-    const std::size_t j = static_cast<std::size_t>(index0 >> level);
-    const std::vector<BlaStep>& entries = table.levels[static_cast<std::size_t>(level)];
-    if (j >= entries.size() || !(size2 < entries[j].radius2)) break;
+  for (int level = 0; level < levels; ++level) {
+    if (m + (1L << level) > last || !(size2 < radii[level])) break;
     found = level;
   }
   return found;
@@ -157,23 +156,32 @@ int DoubleSteps(const PerturbationSetup& setup, double cr, double ci, PixelState
 
 }  // namespace
 
-int PerturbedCount(const PerturbationSetup& setup, long x, long y) {
+bool StartPixel(const PerturbationSetup& setup, long x, long y, PixelStart* start, int* count) {
   const ComplexExp c{PixelOffset(x, setup.referenceX, setup.stepReal),
                      PixelOffset(y, setup.referenceY, setup.stepImag)};
   PixelState pixel;
   const bool tiny = (c.re.mantissa != 0 && c.re.exponent <= kDoubleFloor) ||
                     (c.im.mantissa != 0 && c.im.exponent <= kDoubleFloor);
-  if (tiny) {
-    int count = kNoEscape;
-    if (!TinySteps(setup, c, pixel, &count)) return count;
-  }
-  const double cr = c.re.ToDouble();
-  const double ci = c.im.ToDouble();
+  if (tiny && !TinySteps(setup, c, pixel, count)) return false;
+  start->cr = c.re.ToDouble();
+  start->ci = c.im.ToDouble();
+  start->zr = pixel.zr;
+  start->zi = pixel.zi;
+  start->m = pixel.m;
+  start->evaluations = pixel.evaluations;
+  return true;
+}
+
+int PerturbedCount(const PerturbationSetup& setup, long x, long y) {
+  PixelStart start;
+  int count = kNoEscape;
+  if (!StartPixel(setup, x, y, &start, &count)) return count;
+  const PixelState pixel{start.zr, start.zi, start.m, start.evaluations};
   switch (setup.orbit->exponent) {
-    case 2: return DoubleSteps<2>(setup, cr, ci, pixel);
-    case 3: return DoubleSteps<3>(setup, cr, ci, pixel);
-    case 4: return DoubleSteps<4>(setup, cr, ci, pixel);
-    case 6: return DoubleSteps<6>(setup, cr, ci, pixel);
+    case 2: return DoubleSteps<2>(setup, start.cr, start.ci, pixel);
+    case 3: return DoubleSteps<3>(setup, start.cr, start.ci, pixel);
+    case 4: return DoubleSteps<4>(setup, start.cr, start.ci, pixel);
+    case 6: return DoubleSteps<6>(setup, start.cr, start.ci, pixel);
     default: return kNoEscape;
   }
 }

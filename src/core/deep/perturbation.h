@@ -45,6 +45,23 @@ struct PerturbationSetup {
 /// The count of pixel (x, y) (as EscapeCount), or kNotVouched.
 int PerturbedCount(const PerturbationSetup& setup, long x, long y);
 
+/// Where a pixel's steps in double precision begin: its offset c from the
+/// reference, its difference z from Z_m, and the evaluations made so far.
+struct PixelStart {
+  double cr = 0;
+  double ci = 0;
+  double zr = 0;
+  double zi = 0;
+  long m = 0;
+  long evaluations = 0;
+};
+
+/// The steps of pixel (x, y) while its values are too small for a double
+/// (none when they are not): true with *start set where the double steps
+/// take over, or false with *count the pixel's count when it escaped or
+/// gave up on the way. PerturbedCount is StartPixel, then the double steps.
+bool StartPixel(const PerturbationSetup& setup, long x, long y, PixelStart* start, int* count);
+
 /// The offset of pixel index `index` from the reference's `reference` on an
 /// axis with pixel step `step`: (index - reference) * step, one rounding.
 inline FloatExp PixelOffset(long index, long reference, const FloatExp& step) {

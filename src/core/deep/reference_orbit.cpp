@@ -35,12 +35,16 @@ bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent,
   orbit->exponent = exponent;
   orbit->points.clear();
   orbit->coefficients.clear();
+  orbit->records.clear();
   orbit->escaped = false;
 
   MpComplex z(bits);
-  // powers[k] = Z^k for k = 1 .. n.
+  // powers[k] = Z^k for k = 2 .. n (Z itself is z).
   std::vector<MpComplex> powers;
   for (int k = 0; k <= exponent; ++k) powers.emplace_back(bits);
+  // The squares of z's parts, rounded: made for the escape test of one step
+  // and used again for Z^2 at the next.
+  MpReal realSquared(bits), imagSquared(bits);
   MpReal scratch(bits), coefficient(bits), sum(bits);
   MpReal four(bits, 4.0);
 
@@ -52,25 +56,32 @@ bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent,
     if (cancel != nullptr && (m & 1023) == 0 && cancel->load(std::memory_order_relaxed)) {
       return false;
     }
-    // The coefficients of step m, from Z_m: a_k = binomial(n, k) Z^k.
-    mpfr_set(powers[1].re.get(), z.re.get(), MPFR_RNDN);
-    mpfr_set(powers[1].im.get(), z.im.get(), MPFR_RNDN);
-    for (int k = 2; k <= exponent; ++k) Multiply(powers[k - 1], powers[1], powers[k], scratch);
+    // The coefficients of step m, from Z_m: a_k = binomial(n, k) Z^k. Z^2
+    // is the product Z Z, each operation rounded as there: the real part
+    // re re - im im, the imaginary part re im + im re, which is twice the
+    // rounded re im exactly.
+    mpfr_sub(powers[2].re.get(), realSquared.get(), imagSquared.get(), MPFR_RNDN);
+    mpfr_mul(powers[2].im.get(), z.re.get(), z.im.get(), MPFR_RNDN);
+    mpfr_mul_2ui(powers[2].im.get(), powers[2].im.get(), 1, MPFR_RNDN);
+    for (int k = 3; k <= exponent; ++k) Multiply(powers[k - 1], z, powers[k], scratch);
     for (int k = 1; k < exponent; ++k) {
       const long b = Binomial(exponent, k);
-      mpfr_mul_si(coefficient.get(), powers[k].re.get(), b, MPFR_RNDN);
+      const MpComplex& power = k == 1 ? z : powers[static_cast<std::size_t>(k)];
+      mpfr_mul_si(coefficient.get(), power.re.get(), b, MPFR_RNDN);
       orbit->coefficients.push_back(mpfr_get_d(coefficient.get(), MPFR_RNDN));
-      mpfr_mul_si(coefficient.get(), powers[k].im.get(), b, MPFR_RNDN);
+      mpfr_mul_si(coefficient.get(), power.im.get(), b, MPFR_RNDN);
       orbit->coefficients.push_back(mpfr_get_d(coefficient.get(), MPFR_RNDN));
     }
     // Z_{m+1} = Z_m^n + C.
-    mpfr_add(z.re.get(), powers[exponent].re.get(), real.get(), MPFR_RNDN);
-    mpfr_add(z.im.get(), powers[exponent].im.get(), imag.get(), MPFR_RNDN);
+    mpfr_add(z.re.get(), powers[static_cast<std::size_t>(exponent)].re.get(), real.get(),
+             MPFR_RNDN);
+    mpfr_add(z.im.get(), powers[static_cast<std::size_t>(exponent)].im.get(), imag.get(),
+             MPFR_RNDN);
     orbit->points.push_back(mpfr_get_d(z.re.get(), MPFR_RNDN));
     orbit->points.push_back(mpfr_get_d(z.im.get(), MPFR_RNDN));
-    mpfr_sqr(sum.get(), z.re.get(), MPFR_RNDN);
-    mpfr_sqr(scratch.get(), z.im.get(), MPFR_RNDN);
-    mpfr_add(sum.get(), sum.get(), scratch.get(), MPFR_RNDN);
+    mpfr_sqr(realSquared.get(), z.re.get(), MPFR_RNDN);
+    mpfr_sqr(imagSquared.get(), z.im.get(), MPFR_RNDN);
+    mpfr_add(sum.get(), realSquared.get(), imagSquared.get(), MPFR_RNDN);
     if (mpfr_greater_p(sum.get(), four.get())) {
       orbit->escaped = true;
       ++m;
@@ -78,6 +89,18 @@ bool ComputeReferenceOrbit(const MpReal& real, const MpReal& imag, int exponent,
     }
   }
   orbit->last = m;
+  const std::size_t stride = orbit->stride();
+  orbit->records.assign(static_cast<std::size_t>(m + 1) * (stride + 2), 0.0);
+  for (long step = 0; step <= m; ++step) {
+    double* record = orbit->records.data() + static_cast<std::size_t>(step) * (stride + 2);
+    record[0] = orbit->points[2 * static_cast<std::size_t>(step)];
+    record[1] = orbit->points[2 * static_cast<std::size_t>(step) + 1];
+    if (step < m) {
+      for (std::size_t k = 0; k < stride; ++k) {
+        record[2 + k] = orbit->coefficients[static_cast<std::size_t>(step) * stride + k];
+      }
+    }
+  }
   return true;
 }
 

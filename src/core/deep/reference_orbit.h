@@ -20,6 +20,9 @@ struct ReferenceOrbit {
   /// Per step m < last: a_1 .. a_{n-1} of Z_m as (real, imaginary) pairs,
   /// 2 (n - 1) doubles per step.
   std::vector<double> coefficients;
+  /// Per step m <= last: Z_m, then a_1 .. a_{n-1} (zeros for the last),
+  /// 2 n doubles, so that a pixel's step reads one place of memory.
+  std::vector<double> records;
   /// The index of the last point: the reference escaped there (|Z|^2 > 4)
   /// when escaped, or ran to the limit of maxRepeat + 1 evaluations.
   long last = 0;
@@ -27,7 +30,9 @@ struct ReferenceOrbit {
 
   std::size_t stride() const { return 2 * static_cast<std::size_t>(exponent - 1); }
   /// Bytes held.
-  std::size_t bytes() const { return (points.size() + coefficients.size()) * sizeof(double); }
+  std::size_t bytes() const {
+    return (points.size() + coefficients.size() + records.size()) * sizeof(double);
+  }
 };
 
 /// Iterates the orbit of C = (real, imag) for z <- z^n + C in MPFR at

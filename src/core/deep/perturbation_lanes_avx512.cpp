@@ -1,0 +1,101 @@
+// The deep lane kernel for AVX-512: 8 pixels a vector. Only this file's
+// functions are compiled for AVX-512F, and every function here has internal
+// linkage except the entry point, which the dispatcher calls only on a
+// processor with AVX-512F.
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/deep/perturbation_lanes.h"
+#include "core/kernels/escape.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+namespace zelvar {
+namespace {
+constexpr int kLanes = 8;
+// The lanes as kPieces native vectors. One: more (wider generic vectors,
+// so more independent gathers in flight) measured slower, as the compiler
+// moves the wider vectors through memory.
+constexpr int kPieces = 1;
+constexpr int kPiece = 8;
+using LaneDoubles = double __attribute__((vector_size(kLanes * 8)));
+using LaneInts = long long __attribute__((vector_size(kLanes * 8)));
+
+inline __m512i Piece(const LaneInts& v, int p) {
+  __m512i out;
+  __builtin_memcpy(&out, reinterpret_cast<const long long*>(&v) + kPiece * p, sizeof(out));
+  return out;
+}
+template <typename Vector, typename Native>
+inline void SetPiece(Vector& v, int p, Native piece) {
+  __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof(piece) * p, &piece, sizeof(piece));
+}
+inline LaneDoubles Gather(const double* base, LaneInts index) {
+  LaneDoubles out;
+  for (int p = 0; p < kPieces; ++p) {
+    SetPiece(out, p, _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, Piece(index, p), base, 8));
+  }
+  return out;
+}
+inline LaneInts GatherIndex64(const long long* base, LaneInts index) {
+  LaneInts out;
+  for (int p = 0; p < kPieces; ++p) {
+    SetPiece(out, p,
+             _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, Piece(index, p), base, 8));
+  }
+  return out;
+}
+inline LaneInts GatherIndex(const std::uint32_t* base, LaneInts index) {
+  LaneInts out;
+  for (int p = 0; p < kPieces; ++p) {
+    SetPiece(
+        out, p,
+        _mm512_maskz_cvtepu32_epi64(0xFF, _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF,
+                                                                      Piece(index, p), base, 4)));
+  }
+  return out;
+}
+inline LaneDoubles GatherAt(LaneInts address) {
+  LaneDoubles out;
+  for (int p = 0; p < kPieces; ++p) {
+    SetPiece(out, p,
+             _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, Piece(address, p), nullptr, 1));
+  }
+  return out;
+}
+inline bool AnyLane(LaneInts mask) {
+  __m512i any = Piece(mask, 0);
+  for (int p = 1; p < kPieces; ++p) any = _mm512_or_si512(any, Piece(mask, p));
+  return _mm512_test_epi64_mask(any, any) != 0;
+}
+inline long long Climb(const double* radii, long long count, double size2) {
+  // Eight levels a compare; the masked loads read nothing past count.
+  const __m512d size = _mm512_set1_pd(size2);
+  for (long long k = 0; k < count; k += 8) {
+    const long long left = count - k;
+    const __mmask8 load = static_cast<__mmask8>(left >= 8 ? 0xFF : (1U << left) - 1);
+    const __m512d radius = _mm512_maskz_loadu_pd(load, radii + k);
+    const unsigned holds = _mm512_mask_cmp_pd_mask(load, size, radius, _CMP_LT_OQ);
+    const unsigned fails = ~holds & load;
+    if (fails != 0) return k + __builtin_ctz(fails) - 1;
+  }
+  return count - 1;
+}
+
+#include "core/deep/perturbation_lanes.inc"
+}  // namespace
+
+void deep_detail::PerturbedCountsAvx512(const PerturbationSetup& setup, PixelSource& source) {
+  LaneCounts<kLanes>(setup, source);
+}
+
+}  // namespace zelvar
+
+#pragma GCC pop_options
+
+#endif
