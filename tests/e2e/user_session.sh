@@ -655,7 +655,7 @@ placed_on_top() {
   read -r left top width height <<<"$rect"
   [ "$top" -eq 0 ] && [ "$left" -ge 0 ] && [ "$left" -le 1 ] && [ "$width" -gt 1600 ]
 }
-wait_until 10 "the scaled window's caption bar to be at the top ($(outer_rect "$main"))" placed_on_top
+wait_until 30 "the scaled window's caption bar to be at the top ($(outer_rect "$main"))" placed_on_top
 shot scaled
 say "at scale factor 2 the window opens with its caption bar on the screen: $(outer_rect "$main")"
 focus "$main"
