@@ -640,6 +640,99 @@ keys alt+f x
 wait_until 20 'zelvar to end after "End(&X)" (opened view)' app_gone
 end_session
 
+# Past double with the wheel: a view 1e-11 high centred on a Misiurewicz
+# point (z^2 + C, preperiod 4, period 2), opened from a PNG, wheeled in
+# twelve notches with the pointer on its centre pixel, to about 2.4e-15
+# high. The picture saved there must be sharp: the double arithmetic paints
+# that view in stripes of identical columns, while in the window's picture
+# at most one neighbouring pair in twenty is alike (its flat bands: 8 of
+# 319 when measured), and zelvar-render renders its view to the same file.
+centre_re=-0.50629445819588922204047510099703515174147644279672614603160199673718570532639
+centre_im=0.68399196808937301921751210428608861018491149122904107556499071684814785801368
+read -r deep_real deep_imag <<<"$(python3 - "$centre_re" "$centre_im" <<'PY'
+import sys
+from decimal import Decimal, getcontext
+getcontext().prec = 90
+cr, ci = Decimal(sys.argv[1]), Decimal(sys.argv[2])
+h = Decimal("1e-11")
+w = h * 320 / 240
+print(f"{cr - w / 2},{cr + w / 2} {ci - h / 2},{ci + h / 2}")
+PY
+)"
+"$render" -q --colors "$work/COLOR.DAT" --max-repeat 1023 --size 320x240 \
+  --real "$deep_real" --imag "$deep_imag" -o "$work/shallow.png" ||
+  fail "zelvar-render could not write shallow.png"
+(cd "$work" && exec "$zelvar" shallow.png) >"$log/zelvar-deep.log" 2>&1 &
+app_pid=$!
+main=$(wait_window '^Zelvar' 'the main window opening shallow.png')
+captions=$log/captions-deep.txt
+xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
+spy_pid=$!
+wait_until 60 "the 1e-11 view to be painted" opened_done
+geometry=$(xdotool getwindowgeometry --shell "$main")
+top=$(($(sed -n 's/^HEIGHT=//p' <<<"$geometry") - 240))
+focus "$main"
+xdotool mousemove --window "$main" 160 $((top + 120))
+sleep 0.3
+for notch in $(seq 12); do
+  xdotool click 4
+  sleep 0.15
+done
+# The last run ends with 100 % after the caption has read something else.
+sleep 1
+deep_done() {
+  tail -n 1 "$captions" | grep -q '"Zelvar 100% ' && [ "$(caption)" = "$(tail -n 1 "$captions" |
+    sed 's/.*= "\(.*\)"$/\1/')" ]
+}
+wait_until 180 "the wheeled deep view to be painted" deep_done
+sleep 1
+wait_until 180 "the wheeled deep view to be painted" deep_done
+shot deep-wheeled
+save_picture deep.png
+"$render" -q --from "$work/deep.png" -o "$work/deep-again.png" ||
+  fail "zelvar-render could not render the deep view again"
+cmp -s "$work/deep.png" "$work/deep-again.png" ||
+  fail "deep.png, saved from the window, differs from zelvar-render's render of its view"
+"$render" -q --from "$work/deep.png" --arithmetic double -o "$work/deep-double.png" ||
+  fail "zelvar-render could not render the deep view in doubles"
+python3 - "$work/deep.png" "$work/deep-double.png" <<'PY' || fail "the picture past double is not sharp"
+import sys, zlib
+from decimal import Decimal
+
+def read(path):
+    data = open(path, "rb").read()
+    pos, idat, width, rows, view = 8, b"", 0, 0, ""
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big"); kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            width, rows = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
+        if kind == b"IDAT": idat += body
+        if kind == b"tEXt" and body.startswith(b"zelvar\0"): view = body[7:].decode()
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = 1 + 3 * width
+    assert all(raw[r * stride] == 0 for r in range(rows)), "a row filter other than none"
+    columns = [bytes(raw[r * stride + 1 + 3 * x + c] for r in range(rows) for c in range(3))
+               for x in range(width)]
+    alike = sum(columns[x] == columns[x + 1] for x in range(width - 1))
+    return view, alike, width - 1
+
+view, alike, pairs = read(sys.argv[1])
+imag = [l for l in view.splitlines() if l.startswith("imag ")][0][5:].split(",")
+height = abs(Decimal(imag[1]) - Decimal(imag[0]))
+assert height < Decimal("1e-14"), f"the view is {height} high"
+_, striped, _ = read(sys.argv[2])
+print(f"e2e: the view {height:.3g} high: {alike} of {pairs} neighbouring columns alike "
+      f"(in doubles {striped})")
+assert striped > pairs // 2, "the doubles do not stripe this view"
+assert alike <= pairs // 20, "the window's picture has stripes"
+PY
+focus "$main"
+keys alt+f x
+wait_until 20 'zelvar to end after "End(&X)" (deep view)' app_gone
+end_session
+
 
 # At scale factor 2 the window (2050 x 1597 pixels with its frame) is larger
 # than the 1600 x 1200 screen: it opens with its caption bar at the top of
