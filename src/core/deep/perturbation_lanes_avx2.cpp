@@ -12,8 +12,14 @@
 #include "core/deep/perturbation_lanes.h"
 #include "core/kernels/escape.h"
 
+// The instruction set for every function of this file: GCC's pragma, or
+// clang's equivalent (the fuzz and sanitizer builds use clang).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace zelvar {
 namespace {
@@ -83,6 +89,10 @@ void deep_detail::PerturbedCountsAvx2(const PerturbationSetup& setup, PixelSourc
 
 }  // namespace zelvar
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -12,8 +12,14 @@
 #include "core/deep/perturbation_lanes.h"
 #include "core/kernels/escape.h"
 
+// The instruction set for every function of this file: GCC's pragma, or
+// clang's equivalent (the fuzz and sanitizer builds use clang).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 
 namespace zelvar {
 namespace {
@@ -96,6 +102,10 @@ void deep_detail::PerturbedCountsAvx512(const PerturbationSetup& setup, PixelSou
 
 }  // namespace zelvar
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

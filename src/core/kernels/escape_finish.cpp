@@ -95,7 +95,6 @@ template <int N, typename L>
   using V = typename L::V;
   using M = typename L::M;
   using C = typename L::C;
-  constexpr int W = L::kWidth;
   C count32;
   std::memcpy(&count32, c.counts + from, sizeof count32);
   const V count = __builtin_convertvector(count32, V);
@@ -152,7 +151,6 @@ template <int N, typename L>
   const M finished = valid & (sum <= kLargest) & (sum > 4);
   const V out = finished ? value : count;
   std::memcpy(values + from, &out, sizeof out);
-  (void)W;
 }
 
 // The whole vectors of rows, then the rest a row at a time; returns the
