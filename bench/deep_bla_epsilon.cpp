@@ -6,16 +6,8 @@
 //
 //   deep_bla_epsilon [SIZE]
 //
-// Measured (SIZE 96, 2 cores shared with other work; 36271 resolved pixels
-// in all; seconds with the orbit, about 1 s of e50's):
-//   epsilon  differing   e14   e50   e113
-//   2^-20      429       0.07  1.28  0.24
-//   2^-24      353       0.07  1.41  0.25
-//   2^-30      337       0.06  1.58  0.31
-//   2^-36      330       0.09  2.01  0.32
-//   2^-40      329       0.08  2.63  0.35   (the default)
-//   2^-53      329       0.05  3.66  0.42
-//   none       328       0.05 11.99  1.61
+// The agreement at the default epsilon, location by location, is what
+// deep_agreement_tests asserts (every resolved pixel equal).
 #include <time.h>
 
 #include <cmath>
