@@ -18,6 +18,7 @@
 
 #include "core/deep/deep_scene.h"
 #include "deep_locations.h"
+#include "support/location_frame.h"
 
 namespace {
 
@@ -32,17 +33,7 @@ double CpuSeconds() {
 }
 
 DeepFrame FrameOf(const zelvar_reference::DeepLocation& location, int width, int height) {
-  const auto view = zelvar_reference::ViewAround(location, width, height);
-  DeepFrame frame;
-  frame.realStart = view.realStart;
-  frame.realEnd = view.realEnd;
-  frame.imagStart = view.imagStart;
-  frame.imagEnd = view.imagEnd;
-  frame.width = width;
-  frame.height = height;
-  frame.exponent = location.exponent;
-  frame.maxRepeat = location.limit;
-  return frame;
+  return zelvar::testing::LocationFrame(location, width, height);
 }
 
 // Every pixel's count, row by row, with the best lanes.

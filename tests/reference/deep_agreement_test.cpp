@@ -12,6 +12,7 @@
 #include "brute_force.h"
 #include "core/deep/deep_scene.h"
 #include "deep_locations.h"
+#include "support/location_frame.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ TEST_P(DeepAgreement, DeepCountsAreTheResolvedBruteForceCounts) {
   const std::vector<std::int32_t> resolved =
       zelvar_reference::ResolvedCounts(view, zelvar_reference::DepthBits(view));
 
-  zelvar::DeepFrame frame;
-  frame.realStart = view.realStart;
-  frame.realEnd = view.realEnd;
-  frame.imagStart = view.imagStart;
-  frame.imagEnd = view.imagEnd;
-  frame.width = kWidth;
-  frame.height = kHeight;
-  frame.exponent = location.exponent;
-  frame.maxRepeat = location.limit;
+  const zelvar::DeepFrame frame = zelvar::testing::LocationFrame(location, kWidth, kHeight);
   const zelvar::DeepScene scene(frame, zelvar::DeepOptions{});
 
   int compared = 0;

@@ -25,6 +25,7 @@
 #include "core/view_text.h"
 #include "support/bmp_reader.h"
 #include "support/observed_window.h"
+#include "support/picture_input.h"
 #include "ui/object_names.h"
 
 using zelvar::Canvas;
@@ -34,6 +35,10 @@ using zelvar::View;
 using zelvar::test::FirstDifference;
 using zelvar::test::ObservedWindow;
 using zelvar::test::PictureDifference;
+
+using zelvar::test::Drag;
+using zelvar::test::Picture;
+using zelvar::test::Wheel;
 
 namespace {
 
@@ -54,26 +59,6 @@ constexpr BoundaryPoint kPoint3 = {
 
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
-
-QWidget* Picture(QWidget& window) {
-  return window.findChild<QWidget*>(zelvar::ui::kPictureName);
-}
-
-void Drag(QWidget& window, QPoint from, QPoint to) {
-  QWidget* picture = Picture(window);
-  QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(picture, (from + to) / 2);
-  QTest::mouseMove(picture, to);
-  QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
-}
-
-void Wheel(QWidget& window, QPoint at, int notches) {
-  QWidget* picture = Picture(window);
-  QWheelEvent event(QPointF(at), picture->mapToGlobal(QPointF(at)), QPoint(),
-                    QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-  QApplication::sendEvent(picture, &event);
-}
 
 // The picture zelvar-render draws for the view text `text` (its bands, as
 // it draws a deep or supersampled BMP, pixels exactly the whole scan's).

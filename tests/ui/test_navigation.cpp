@@ -22,6 +22,7 @@
 #include "support/dialog_driver.h"
 #include "support/modal.h"
 #include "support/observed_window.h"
+#include "support/picture_input.h"
 #include "support/scan_positions.h"
 #include "ui/navigator.h"
 #include "ui/object_names.h"
@@ -38,6 +39,10 @@ using zelvar::test::ReferencePicture;
 using zelvar::test::TypeInto;
 using zelvar::ui::ViewHistory;
 
+using zelvar::test::Drag;
+using zelvar::test::Picture;
+using zelvar::test::Wheel;
+
 namespace {
 
 std::uint64_t Bits(double v) {
@@ -46,30 +51,6 @@ std::uint64_t Bits(double v) {
 
 QString Text(double value) {
   return QString::fromStdString(zelvar::NumberText(value));
-}
-
-QWidget* Picture(QWidget& window) {
-  return window.findChild<QWidget*>(zelvar::ui::kPictureName);
-}
-
-// A left-button drag on the picture from `from` to `to`, through a point
-// half-way, as a hand makes it.
-void Drag(QWidget& window, QPoint from, QPoint to) {
-  QWidget* picture = Picture(window);
-  QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(picture, (from + to) / 2);
-  QTest::mouseMove(picture, to);
-  QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
-}
-
-// `notches` wheel notches over pixel `at` of the picture (positive: away
-// from the user, zooming in).
-void Wheel(QWidget& window, QPoint at, int notches) {
-  QWidget* picture = Picture(window);
-  QWheelEvent event(QPointF(at), picture->mapToGlobal(QPointF(at)), QPoint(),
-                    QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                    false);
-  QApplication::sendEvent(picture, &event);
 }
 
 // The pointer moves to pixel `at` of the picture, with these keys held.

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/view_step.h"
 #include "support/observed_window.h"
+#include "support/picture_input.h"
 #include "ui/keys_window.h"
 #include "ui/object_names.h"
 
@@ -23,11 +24,9 @@ using zelvar::test::PictureDifference;
 using zelvar::test::ReferencePicture;
 using zelvar::ui::KeysWindow;
 
-namespace {
+using zelvar::test::Picture;
 
-QWidget* Picture(QWidget& window) {
-  return window.findChild<QWidget*>(zelvar::ui::kPictureName);
-}
+namespace {
 
 // A small grey picture of the default view, painted, in an active window.
 void StartWithAPicture(ObservedWindow& window) {

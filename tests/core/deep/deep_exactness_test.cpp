@@ -16,6 +16,7 @@
 #include "core/deep/perturbation_lanes.h"
 #include "core/kernels/kernels.h"
 #include "deep_locations.h"
+#include "support/location_frame.h"
 
 namespace zelvar {
 namespace {
@@ -32,18 +33,7 @@ std::uint64_t Fnv(std::uint64_t hash, const void* data, std::size_t bytes) {
 constexpr std::uint64_t kFnvStart = 14695981039346656037ULL;
 
 DeepFrame FrameOf(const zelvar_reference::DeepLocation& location) {
-  const zelvar_reference::ReferenceView view =
-      zelvar_reference::ViewAround(location, kWidth, kHeight);
-  DeepFrame frame;
-  frame.realStart = view.realStart;
-  frame.realEnd = view.realEnd;
-  frame.imagStart = view.imagStart;
-  frame.imagEnd = view.imagEnd;
-  frame.width = kWidth;
-  frame.height = kHeight;
-  frame.exponent = location.exponent;
-  frame.maxRepeat = location.limit;
-  return frame;
+  return testing::LocationFrame(location, kWidth, kHeight);
 }
 
 std::vector<int> Counts(const DeepScene& scene) {
