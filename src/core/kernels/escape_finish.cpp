@@ -5,7 +5,10 @@
 // frexp is taken from the bits (every argument is a normal positive
 // number: |z|^2 > 4, then log2|z| > 1). The vector variants are compiled
 // for their instruction set by per-function target attributes; the
-// dispatcher runs them only where the processor has it.
+// dispatcher runs them only where the processor has it. clang (the fuzz
+// build) refuses the reference steps' vector arguments across those
+// attributes, so it builds the row-by-row finish alone, which gives the
+// same values.
 #include "core/kernels/escape_finish.h"
 
 #include <cstdint>
@@ -14,7 +17,8 @@
 
 #include "core/kernels/reference_steps.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(__clang__)
+#define ZELVAR_FINISH_VECTORS 1
 #include <immintrin.h>
 #endif
 
@@ -29,7 +33,7 @@ void FinishRows(const EscapedColumn& c, int from, double* values) {
   }
 }
 
-#if defined(__x86_64__)
+#if defined(ZELVAR_FINISH_VECTORS)
 
 // log2(3) and log2(6) as the scalar Finish divides by them.
 struct LogsOfN {
@@ -304,14 +308,14 @@ ZELVAR_AVX512 int FinishVectors512(const EscapedColumn& c, double* values) {
   FinishRows(c, r, values);
 }
 
-#endif  // defined(__x86_64__)
+#endif  // defined(ZELVAR_FINISH_VECTORS)
 
 }  // namespace
 
 void FinishEscapeValues(Kernel kernel, const EscapedColumn& column, double* values) {
   if (column.rows <= 0) return;
   switch (ResolveKernel(kernel)) {
-#if defined(__x86_64__)
+#if defined(ZELVAR_FINISH_VECTORS)
     case Kernel::kAvx2: FinishAvx2(column, values); return;
     case Kernel::kAvx512: FinishAvx512(column, values); return;
 #endif
