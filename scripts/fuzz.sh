@@ -15,7 +15,7 @@ seconds=${1:-30}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
 corpus_root=build/fuzz-corpus
 artifact_root=build/fuzz-artifacts
-targets=(fuzz_number fuzz_color_file fuzz_cli_args fuzz_view_text fuzz_png_view)
+targets=(fuzz_number fuzz_decimal fuzz_color_file fuzz_cli_args fuzz_view_text fuzz_png_view)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELVAR_FUZZ=ON -DZELVAR_BUILD_GUI=OFF -DZELVAR_BUILD_TESTS=OFF -DZELVAR_BUILD_BENCH=OFF >/dev/null
