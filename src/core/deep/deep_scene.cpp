@@ -31,7 +31,7 @@ long ReferenceBits(const DeepFrame& frame) {
 
 DeepScene::DeepScene(const DeepFrame& frame, const DeepOptions& options,
                      const std::atomic<bool>* cancel)
-    : frame_(frame), options_(options) {
+    : frame_(frame), options_(options), bruteForceBits_(BruteForceBits(frame)) {
   if (options_.bruteForce || frame_.julia) return;
   const long bits = options_.referenceBits > 0 ? options_.referenceBits : ReferenceBits(frame_);
   const long edgeBits = EdgeBits(frame_);
@@ -92,12 +92,12 @@ bool DeepScene::UseReference(long x, long y, long bits, const std::atomic<bool>*
 
 int DeepScene::Count(long x, long y) const {
   if (options_.bruteForce || frame_.julia) {
-    return BruteForceCount(frame_, x, y, BruteForceBits(frame_));
+    return BruteForceCount(frame_, x, y, bruteForceBits_);
   }
   const int count = PerturbedCount(setup_, x, y);
   if (count != kNotVouched) return count;
   recomputed_.fetch_add(1, std::memory_order_relaxed);
-  return BruteForceCount(frame_, x, y, BruteForceBits(frame_));
+  return BruteForceCount(frame_, x, y, bruteForceBits_);
 }
 
 void DeepScene::CountPixels(PixelSource& source, Kernel kernel) const {
@@ -129,7 +129,7 @@ void DeepScene::CountPixels(PixelSource& source, Kernel kernel) const {
   for (const Recorder::Pixel& pixel : recorder.pixels) {
     if (*pixel.slot != kNotVouched) continue;
     recomputed_.fetch_add(1, std::memory_order_relaxed);
-    *pixel.slot = BruteForceCount(frame_, pixel.x, pixel.y, BruteForceBits(frame_));
+    *pixel.slot = BruteForceCount(frame_, pixel.x, pixel.y, bruteForceBits_);
   }
 }
 

@@ -65,6 +65,9 @@ class DeepScene {
 
   const DeepFrame frame_;
   const DeepOptions options_;
+  // BruteForceBits of the frame, worked out once: it reads the four edge
+  // texts in MPFR, which every brute-force pixel would otherwise repeat.
+  const long bruteForceBits_;
   ReferenceOrbit orbit_;
   BlaTable bla_;
   PerturbationSetup setup_;
