@@ -14,11 +14,8 @@ namespace {
 
 // The double nearest a decimal text, or nothing beyond the double range.
 std::optional<double> NearestDouble(std::string_view text) {
-  MpReal value(64);
-  mpfr_set_prec(value.get(), 53);
-  if (!SetDecimal(value, text)) return std::nullopt;
-  const double x = value.ToDouble();
-  if (!std::isfinite(x)) return std::nullopt;
+  double x = 0;
+  if (!NearestDoubleOf(text, &x) || !std::isfinite(x)) return std::nullopt;
   return x;
 }
 

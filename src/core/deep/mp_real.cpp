@@ -43,6 +43,46 @@ bool SetDecimal(MpReal& out, std::string_view text) {
   return end == copy.c_str() + copy.size();
 }
 
+namespace {
+
+// Holds MPFR's exponent range at that of IEEE double (MPFR writes a value
+// as m * 2^e with 1/2 <= m < 1) for one thread's reading, restoring it after.
+class DoubleExponentRange {
+ public:
+  DoubleExponentRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+  }
+  ~DoubleExponentRange() {
+    mpfr_set_emin(emin_);
+    mpfr_set_emax(emax_);
+  }
+  DoubleExponentRange(const DoubleExponentRange&) = delete;
+  DoubleExponentRange& operator=(const DoubleExponentRange&) = delete;
+
+ private:
+  mpfr_exp_t emin_;
+  mpfr_exp_t emax_;
+};
+
+}  // namespace
+
+bool NearestDoubleOf(std::string_view text, double* out) {
+  if (!IsDecimalText(text)) return false;
+  const std::string copy(text);
+  MpReal value(53);
+  char* end = nullptr;
+  // Reading at 53 bits and then rounding again to a subnormal's fewer bits
+  // could round twice; inside the double exponent range mpfr_subnormalize
+  // turns the first rounding into the one correct rounding.
+  const DoubleExponentRange range;
+  const int ternary = mpfr_strtofr(value.get(), copy.c_str(), &end, 10, MPFR_RNDN);
+  if (end != copy.c_str() + copy.size()) return false;
+  mpfr_subnormalize(value.get(), ternary, MPFR_RNDN);
+  *out = mpfr_get_d(value.get(), MPFR_RNDN);
+  return true;
+}
+
 std::string DecimalOf(const MpReal& x, long digits) {
   if (mpfr_zero_p(x.get())) return "0";
   digits = std::max<long>(digits, 1);

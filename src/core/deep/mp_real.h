@@ -39,6 +39,11 @@ class MpReal {
 /// anything else.
 bool SetDecimal(MpReal& out, std::string_view text);
 
+/// The double nearest the decimal `text` (as IsDecimalText accepts),
+/// rounded once, as strtod rounds, subnormals included: ±infinity beyond
+/// the double range. Returns false for anything else.
+bool NearestDoubleOf(std::string_view text, double* out);
+
 /// `x` as decimal text with `digits` significant digits (at least 1):
 /// "-1.2345e-20", trailing zeros of the fraction dropped; "0" for zero.
 /// Reading it back at the same or a higher precision gives x to within

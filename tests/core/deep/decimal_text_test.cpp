@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "core/deep/mp_real.h"
@@ -65,6 +68,32 @@ TEST(DecimalText, WrittenValuesReadBackToThemselves) {
   MpReal tiny(64);
   ASSERT_TRUE(SetDecimal(tiny, "-2.5e-700"));
   EXPECT_EQ(DecimalOf(tiny, 10), "-2.5e-700");
+}
+
+// The nearest double is rounded once, as strtod rounds. Among the subnormals
+// a 53-bit reading rounded again to fewer bits can land one step off
+// (-99999e-313 did).
+TEST(DecimalText, NearestDoubleRoundsOnceLikeStrtod) {
+  const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+  for (const char* text :
+       {"-99999e-313", "1e-320", "2.4703282292062328e-324", "2.4703282292062327e-324",
+        "4.9406564584124654e-324", "2.2250738585072011e-308", "2.2250738585072014e-308",
+        "1.7976931348623157e308", "0.1", "-1.759817130804847813610825010561798238244"}) {
+    double value = 0;
+    ASSERT_TRUE(NearestDoubleOf(text, &value)) << text;
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+  }
+  double value = 0;
+  ASSERT_TRUE(NearestDoubleOf("1.8e308", &value));
+  EXPECT_EQ(value, HUGE_VAL);
+  ASSERT_TRUE(NearestDoubleOf("-1e-400", &value));
+  EXPECT_TRUE(value == 0 && std::signbit(value));
+  EXPECT_FALSE(NearestDoubleOf("1e", &value));
+  // The thread's MPFR exponent range is left as it was.
+  EXPECT_EQ(mpfr_get_emin(), emin);
+  EXPECT_EQ(mpfr_get_emax(), emax);
 }
 
 }  // namespace
