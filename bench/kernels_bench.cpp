@@ -6,6 +6,7 @@
 //
 // Kernel/<kernel>/<view>/n<exponent>: one thread, all columns of the view in
 // batches of kColumnsPerClaim columns as the scan's workers take them.
+// .../z: the same, handing over each pixel's z as smooth colouring asks.
 // Scan/...: the whole scan with painting, plain and fast with 1, 2 and all
 // threads.
 // "evals/s" counts the evaluations of z <- z^n + C that the plain loop does
@@ -78,11 +79,16 @@ double Evaluations(const View& view, int exponent, int maxRepeat) {
   return total;
 }
 
-void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent) {
+void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent, bool keepZ) {
   const Points p(view);
   std::vector<StoredCount> counts(static_cast<std::size_t>(view.width) * view.height);
   std::vector<StoredCount*> columns;
   for (int k = 0; k < view.width; ++k) columns.push_back(&counts[std::size_t(k) * view.height]);
+  std::vector<double> z(keepZ ? 2 * counts.size() : 0);
+  std::vector<double*> zColumns;
+  for (int k = 0; keepZ && k < view.width; ++k) {
+    zColumns.push_back(&z[2 * std::size_t(k) * view.height]);
+  }
   // As many columns a batch as a worker of the scan claims at a time.
   constexpr int kBatch = kColumnsPerClaim;
   for (auto _ : state) {
@@ -95,6 +101,7 @@ void KernelBench(benchmark::State& state, Kernel kernel, View view, int exponent
       batch.cr = p.cr.data() + first;
       batch.columns = std::min(kBatch, view.width - first);
       batch.counts = columns.data() + first;
+      if (keepZ) batch.escapeZ = zColumns.data() + first;
       CountColumns(kernel, batch);
     }
     benchmark::DoNotOptimize(counts.data());
@@ -184,11 +191,14 @@ void RegisterAll() {
   for (Kernel kernel : RunnableKernels()) {
     for (const View& view : {kDefault, kWhole, kEscape}) {
       for (int exponent : {2, 3, 4, 6}) {
-        const std::string name = std::string("Kernel/") + KernelName(kernel) + "/" + view.name +
-                                 "/n" + std::to_string(exponent);
-        benchmark::RegisterBenchmark(name.c_str(), KernelBench, kernel, view, exponent)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (bool keepZ : {false, true}) {
+          const std::string name = std::string("Kernel/") + KernelName(kernel) + "/" +
+                                   view.name + "/n" + std::to_string(exponent) +
+                                   (keepZ ? "/z" : "");
+          benchmark::RegisterBenchmark(name.c_str(), KernelBench, kernel, view, exponent, keepZ)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
       }
     }
   }
