@@ -5,7 +5,7 @@
 // Runs offscreen unless a platform is chosen.
 //
 // Usage: window_run_time [COLOR.DAT path] [runs] [--size WxH] [--real A,B]
-//                        [--imag C,D] [--threads N]
+//                        [--imag C,D] [--threads N] [--smooth]
 // The view is the default one unless given, e.g. the whole set at 1280x960:
 //   window_run_time data/COLOR.DAT 9 --size 1280x960 --real -2.5,1.5 --imag -1.5,1.5
 // The last line is "median of N runs, WxH, trigger to beep: T ms".
@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: window_run_time [COLOR.DAT] [runs] [--size WxH] [--real A,B] [--imag C,D] "
-    "[--threads N]\n";
+    "[--threads N] [--smooth]\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   bool sizeGiven = false, realGiven = false, imagGiven = false;
   double width = 0, height = 0, realStart = 0, realEnd = 0, imagStart = 0, imagEnd = 0;
   int threads = 0;
+  bool smooth = false;
   for (int i = 1; i < argc; ++i) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--size") == 0 && hasValue) {
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
       if (!imagGiven) return Usage();
     } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
       threads = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--smooth") == 0) {
+      smooth = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       return Usage();
     } else {
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
   zelvar::ui::MainWindow window;
   zelvar::RenderSettings& settings = window.program().settings;
   settings.colorFile = QFileInfo(colourFile).absoluteFilePath().toStdString();
+  settings.smooth = smooth;
   if (sizeGiven) {
     settings.width = static_cast<int>(width);
     settings.height = static_cast<int>(height);

@@ -22,9 +22,10 @@ namespace {
 constexpr int kMinRingColumns = 128;
 
 // Computes columns first .. first + count - 1 of the plan into buffers[0..]
-// (and, for a plan that takesZ, each pixel's z into z[0..]).
+// (and, for a plan that takesZ, each pixel's z into z[0..]; for one that
+// hands its values to the caller, their smooth values into values[0..]).
 void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
-                    StoredCount* const* buffers, double* const* z) {
+                    StoredCount* const* buffers, double* const* z, double* const* values) {
   ColumnBatch batch;
   batch.exponent = plan.exponent;
   batch.maxRepeat = plan.maxRepeat;
@@ -39,6 +40,18 @@ void ComputeColumns(Kernel kernel, const ColumnPlan& plan, int first, int count,
   const bool takesZ = plan.takesZ();
   if (takesZ) batch.escapeZ = z;
   CountColumns(kernel, batch);
+  if (plan.valuesToCaller()) {
+    const int rows = plan.rows();
+    for (int k = 0; k < count; ++k) {
+      const EscapedColumn column{
+          plan.exponent,  plan.cr[static_cast<std::size_t>(first + k - plan.firstColumn)],
+          plan.ci.data(), buffers[k],
+          z[k],           z[k] + rows,
+          rows,           {plan.julia, plan.juliaReal, plan.juliaImag}};
+      FinishEscapeValues(kernel, column, values[k]);
+    }
+    return;
+  }
   if (plan.workersPaint()) {
     for (int k = 0; k < count; ++k) {
       const ColumnPoints points{
@@ -69,7 +82,9 @@ void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepea
     // repeating the counts' evaluations (EscapeValues).
     static thread_local std::vector<double> values;
     values.resize(static_cast<std::size_t>(visible));
-    if (points->escapeZ != nullptr) {
+    if (points->values != nullptr) {
+      std::copy(points->values, points->values + visible, values.begin());
+    } else if (points->escapeZ != nullptr) {
       // The buffer holds the z of all `rows` rows; only the visible ones
       // are finished.
       const EscapedColumn column{points->exponent, points->cr,      points->ci,
@@ -132,17 +147,22 @@ void ColumnPipeline::StartWorkers() {
   }
 }
 
-void ColumnPipeline::ReserveRows(int rows, bool z, std::unique_lock<std::mutex>& lock) {
-  if (rows <= rowsCapacity_ && memory_ && (hasZ_ || !z)) return;
+void ColumnPipeline::ReserveRows(int rows, bool z, bool values,
+                                 std::unique_lock<std::mutex>& lock) {
+  if (rows <= rowsCapacity_ && memory_ && (hasZ_ || !z) && (hasValues_ || !values)) return;
   // A worker still computing an old plan's batch writes into its buffers:
   // wait until it has finished before the memory goes.
   idleCv_.wait(lock, [this] { return computing_ == 0; });
   const std::size_t columns = static_cast<std::size_t>(bufferColumns());
   const std::size_t perColumn = static_cast<std::size_t>(std::max(rows, 1));
-  // The z buffers first, so that their doubles are aligned, then the counts.
+  // The z and value buffers first, so that their doubles are aligned, then
+  // the counts.
   const std::size_t zBytes =
       z ? static_cast<std::size_t>(zColumns()) * 2 * perColumn * sizeof(double) : 0;
-  LargeBuffer memory = LargeBuffer::Allocate(zBytes + columns * perColumn * sizeof(StoredCount));
+  const std::size_t valueBytes =
+      values ? static_cast<std::size_t>(valueColumns()) * perColumn * sizeof(double) : 0;
+  LargeBuffer memory =
+      LargeBuffer::Allocate(zBytes + valueBytes + columns * perColumn * sizeof(StoredCount));
   if (!memory) throw std::bad_alloc();
   double* nextZ = z ? reinterpret_cast<double*>(memory.data()) : nullptr;
   const auto takeZ = [&] {
@@ -150,22 +170,35 @@ void ColumnPipeline::ReserveRows(int rows, bool z, std::unique_lock<std::mutex>&
     if (nextZ != nullptr) nextZ += 2 * perColumn;
     return buffer;
   };
-  StoredCount* next = reinterpret_cast<StoredCount*>(memory.data() + zBytes);
+  double* nextValues = values ? reinterpret_cast<double*>(memory.data() + zBytes) : nullptr;
+  const auto takeValues = [&] {
+    double* buffer = nextValues;
+    if (nextValues != nullptr) nextValues += perColumn;
+    return buffer;
+  };
+  StoredCount* next = reinterpret_cast<StoredCount*>(memory.data() + zBytes + valueBytes);
   const auto take = [&] {
     StoredCount* buffer = next;
     next += perColumn;
     return buffer;
   };
-  for (Slot& slot : ring_) slot = {-1, 0, take()};
+  for (Slot& slot : ring_) {
+    slot = {-1, 0, take()};
+    slot.values = takeValues();
+  }
   for (Buffers& buffers : workerBuffers_) {
     for (StoredCount*& buffer : buffers.batch) buffer = take();
     for (double*& buffer : buffers.z) buffer = takeZ();
+    for (double*& buffer : buffers.values) buffer = takeValues();
   }
   taken_ = take();
   takenZ_ = takeZ();
+  takenValues_ = takeValues();
+  takenHasValues_ = false;
   memory_ = std::move(memory);
   rowsCapacity_ = static_cast<int>(perColumn);
   hasZ_ = z;
+  hasValues_ = values;
 }
 
 void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan, int from) {
@@ -178,7 +211,7 @@ void ColumnPipeline::Start(std::shared_ptr<const ColumnPlan> plan, int from) {
     // belongs to the old plan and is discarded when it arrives.
     ++generation_;
     plan_ = nullptr;
-    if (hasColumns) ReserveRows(plan->rows(), plan->takesZ(), lock);
+    if (hasColumns) ReserveRows(plan->rows(), plan->takesZ(), plan->valuesToCaller(), lock);
     nextClaim_ = nextTake_ = hasColumns ? from : 0;
     plan_ = hasColumns ? std::move(plan) : nullptr;
   }
@@ -215,7 +248,7 @@ void ColumnPipeline::WorkerLoop(int worker) {
     ++computing_;
 
     lock.unlock();
-    ComputeColumns(kernel_, *plan, first, count, buffers.batch, buffers.z);
+    ComputeColumns(kernel_, *plan, first, count, buffers.batch, buffers.z, buffers.values);
     lock.lock();
 
     if (--computing_ == 0) idleCv_.notify_all();
@@ -225,6 +258,7 @@ void ColumnPipeline::WorkerLoop(int worker) {
       slot.column = first + k;
       slot.generation = generation;
       std::swap(slot.counts, buffers.batch[k]);
+      std::swap(slot.values, buffers.values[k]);
     }
     if (callerWaits_ >= first && callerWaits_ < first + count) readyCv_.notify_one();
   }
@@ -237,7 +271,8 @@ const StoredCount* ColumnPipeline::Take(int column, int wakeAt) {
     const std::shared_ptr<const ColumnPlan> plan = plan_;
     nextTake_ = column + 1;
     lock.unlock();
-    ComputeColumns(kernel_, *plan, column, 1, &taken_, &takenZ_);
+    ComputeColumns(kernel_, *plan, column, 1, &taken_, &takenZ_, &takenValues_);
+    takenHasValues_ = plan->valuesToCaller();
     return taken_;
   }
   const auto ready = [this](int c) {
@@ -258,6 +293,8 @@ const StoredCount* ColumnPipeline::Take(int column, int wakeAt) {
   Slot& slot = ring_[static_cast<std::size_t>(column % ringSize_)];
   // The caller's previous column goes back into the ring for a worker.
   std::swap(slot.counts, taken_);
+  std::swap(slot.values, takenValues_);
+  takenHasValues_ = plan_->valuesToCaller();
   slot.column = -1;
   nextTake_ = column + 1;
   const bool wake = idleWorkers_ > 0 && CanClaim();

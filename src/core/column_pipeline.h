@@ -74,13 +74,21 @@ struct ColumnPlan {
   /// With paintInto: the colour of the pixels that do not escape, or none to
   /// leave them as they are.
   std::optional<PackedColor> background;
+  /// Without paintInto, for a caller that paints smooth colours itself: the
+  /// worker that computes a column also finishes its smooth values (from the
+  /// z its kernel hands over, FinishEscapeValues), which TakenValues gives
+  /// with the counts, so the caller repeats no evaluation.
+  bool handsOverValues = false;
   int rows() const { return static_cast<int>(ci.size()) - 1; }
   int columns() const { return static_cast<int>(cr.size()); }
   int lastColumn() const { return firstColumn + columns() - 1; }
   /// Whether the workers paint the columns.
   bool workersPaint() const { return paintInto.pixels != nullptr && colors != nullptr; }
-  /// Whether the workers paint smooth colours, and so take each pixel's z.
-  bool takesZ() const { return workersPaint() && colors->smooth; }
+  /// Whether the workers hand smooth values to the caller.
+  bool valuesToCaller() const { return handsOverValues && !workersPaint(); }
+  /// Whether the workers finish smooth values (to paint them or to hand
+  /// them over), and so take each pixel's z.
+  bool takesZ() const { return (workersPaint() && colors->smooth) || valuesToCaller(); }
 };
 
 /// The points of a column, which smooth colouring needs besides the counts.
@@ -97,6 +105,9 @@ struct ColumnPoints {
   /// `kernel`) instead of repeating the counts' evaluations.
   const double* escapeZ = nullptr;
   Kernel kernel = Kernel::kBest;
+  /// When they are finished already (ColumnPipeline::TakenValues): the
+  /// column's smooth values, one a row, which are then painted as they are.
+  const double* values = nullptr;
 };
 
 /// Paints column px from its counts (rows 0 .. rows - 1): each pixel whose
@@ -142,6 +153,11 @@ class ColumnPipeline {
   /// woken once a burst instead of once a batch.
   const StoredCount* Take(int column, int wakeAt = -1);
 
+  /// For a plan that handsOverValues: the smooth values of the column the
+  /// last Take returned (EscapeValue of each row, the count's value for a
+  /// negative count), valid as long as its counts. Null for other plans.
+  const double* TakenValues() const { return takenHasValues_ ? takenValues_ : nullptr; }
+
   /// Column buffers of a plan's rows() counts each that the pipeline holds
   /// while it runs: the ring's, every worker's batch and the caller's.
   int bufferColumns() const { return ringSize_ + threads_ * kColumnsPerClaim + 1; }
@@ -151,25 +167,32 @@ class ColumnPipeline {
   /// caller's.
   int zColumns() const { return threads_ * kColumnsPerClaim + 1; }
 
+  /// Columns of rows() doubles (smooth values) that the pipeline holds while
+  /// it runs a plan that handsOverValues: as many as of counts.
+  int valueColumns() const { return bufferColumns(); }
+
  private:
   struct Slot {
     int column = -1;
     std::uint64_t generation = 0;
     StoredCount* counts = nullptr;
+    double* values = nullptr;  // for plans that hand over values
   };
   // Buffers: one column's counts each, all in one block.
   struct Buffers {
     StoredCount* batch[kColumnsPerClaim] = {};
-    double* z[kColumnsPerClaim] = {};  // each pixel's z, for plans that take it
+    double* z[kColumnsPerClaim] = {};       // each pixel's z, for plans that take it
+    double* values[kColumnsPerClaim] = {};  // for plans that hand over values
   };
 
   void StartWorkers();
   void WorkerLoop(int worker);
   bool CanClaim() const;
-  // Makes every buffer hold at least `rows` counts, and with `z` every
-  // z buffer 2 * rows doubles. Waits, with the lock held through `lock`,
-  // until no worker is computing into the old ones.
-  void ReserveRows(int rows, bool z, std::unique_lock<std::mutex>& lock);
+  // Makes every buffer hold at least `rows` counts, with `z` every z buffer
+  // 2 * rows doubles, and with `values` every value buffer `rows` doubles.
+  // Waits, with the lock held through `lock`, until no worker is computing
+  // into the old ones.
+  void ReserveRows(int rows, bool z, bool values, std::unique_lock<std::mutex>& lock);
 
   const Kernel kernel_;
   const int threads_;
@@ -192,11 +215,14 @@ class ColumnPipeline {
   // caller holds; they trade buffers by pointer, never copying counts.
   LargeBuffer memory_;
   int rowsCapacity_ = 0;
-  bool hasZ_ = false;  // the z buffers exist
+  bool hasZ_ = false;       // the z buffers exist
+  bool hasValues_ = false;  // the value buffers exist
   std::vector<Slot> ring_;
   std::vector<Buffers> workerBuffers_;
   StoredCount* taken_ = nullptr;
-  double* takenZ_ = nullptr;  // z of the column the caller computes itself
+  double* takenZ_ = nullptr;       // z of the column the caller computes itself
+  double* takenValues_ = nullptr;  // values of the caller's column
+  bool takenHasValues_ = false;    // the last Take was of a plan that handsOverValues
   std::vector<std::thread> workers_;
   bool workersStarted_ = false;
 };

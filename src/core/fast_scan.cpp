@@ -116,6 +116,9 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
   // which its values are finished (the real parts, then the imaginary).
   std::vector<double> ownZ;
   const double* columnZ = nullptr;
+  // With smooth colours painted here, the values the workers finished for
+  // the current column.
+  const double* columnValues = nullptr;
 
   // Columns are computed here, and no worker started, while the picture's
   // remaining columns at the mean cost of those computed here so far would
@@ -133,11 +136,13 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     const ColumnKey key = CurrentKey(settings, s);
     bool painted = false;
     columnZ = nullptr;
+    columnValues = nullptr;
     const bool holds = plan && PlanHolds(*plan, plannedWith, next, s.px, key);
     next = s.px + 1;
     if (holds && workersRunning) {
       const int wakeAt = std::min(s.px + kColumnsPerReport - 1, plan->lastColumn());
       counts = pipeline.Take(s.px, workersPaint ? wakeAt : s.px);
+      columnValues = pipeline.TakenValues();
       painted = workersPaint;
     } else {
       if (!holds) {
@@ -153,6 +158,10 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
           fresh->paintInto = RowsOf(canvas);
           fresh->colors = &table;
           fresh->background = background;
+        } else {
+          // This thread paints; the workers finish the smooth values, which
+          // would otherwise be repeated here pixel by pixel.
+          fresh->handsOverValues = table.smooth;
         }
         plan = fresh;
         plannedWith = key;
@@ -205,7 +214,7 @@ void ScanPlaneFast(const RenderSettings& settings, const ColorTable& table, Canv
     // the others; painting leaves them out.
     if (!painted) {
       const ColumnPoints points{exponent, key.cr, plan->ci.data(), {julia, juliaReal, juliaImag},
-                                columnZ,  kernel};
+                                columnZ,  kernel, columnValues};
       PaintColumn(canvas, table, key.maxRepeat, s.px, counts, key.rows, background, &points);
     }
     // The shared state ends the column as the plain scan leaves it.
