@@ -10,6 +10,7 @@
 #include "core/deep_counts.h"
 #include "core/deep_view.h"
 #include "core/kernels/escape.h"
+#include "core/kernels/escape_finish.h"
 #include "core/scan.h"
 #include "core/view_step.h"
 
@@ -115,7 +116,8 @@ int BandScanner::PieceRows() {
     return static_cast<int>(std::clamp<std::size_t>(options_.countBudget / perRow, 1,
                                                     static_cast<std::size_t>(settings_.height)));
   }
-  std::size_t zColumns = 0;
+  // The reference path's one column of z.
+  std::size_t zColumns = table_.smooth ? 1 : 0;
   if (options_.fast) {
     if (!pipeline_) {
       kernel_ = ResolveKernel(options_.kernel);
@@ -146,13 +148,23 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   // `ci` to its plan).
   const double* rowImag = ci.data();
   std::vector<double> values;
-  auto paintColumn = [&](int x, const StoredCount* counts) {
+  // With `z` (each row's z as PixelCountAndZ gives it, real parts then
+  // imaginary), the values are finished from it; else the counts'
+  // evaluations are repeated (EscapeValues).
+  auto paintColumn = [&](int x, const StoredCount* counts, const double* z = nullptr) {
     if (table_.smooth) {
-      // The values of the whole column at once (EscapeValues), each pixel's
-      // PixelColorOf colour.
+      // The values of the whole column at once, each pixel's PixelColorOf
+      // colour.
       values.resize(static_cast<std::size_t>(rows));
-      EscapeValues(exponent_, columnReal_[static_cast<std::size_t>(x)], rowImag, counts, rows,
-                   values.data(), {settings_.julia, settings_.juliaReal, settings_.juliaImag});
+      const double cr = columnReal_[static_cast<std::size_t>(x)];
+      const JuliaConstant julia{settings_.julia, settings_.juliaReal, settings_.juliaImag};
+      if (z != nullptr) {
+        FinishEscapeValues(Kernel::kPlain,
+                           {exponent_, cr, rowImag, counts, z, z + rows, rows, julia},
+                           values.data());
+      } else {
+        EscapeValues(exponent_, cr, rowImag, counts, rows, values.data(), julia);
+      }
       for (int y = 0; y < rows; ++y) {
         if (counts[y] >= 0) {
           PaintPixel(pixels + static_cast<std::size_t>(y) * stride_, x,
@@ -169,15 +181,25 @@ void BandScanner::ScanPiece(int firstRow, int rows, std::uint8_t* pixels) {
   };
 
   if (!options_.fast) {
+    // The reference counts, pixel by pixel; with smooth colours each
+    // pixel's z comes with its count, so that no evaluation is repeated.
     counts_.resize(static_cast<std::size_t>(rows));
+    if (table_.smooth) z_.resize(2 * static_cast<std::size_t>(rows));
     for (int x = 0; x < width; ++x) {
       const double cr = columnReal_[static_cast<std::size_t>(x)];
       for (int y = 0; y < rows; ++y) {
-        counts_[static_cast<std::size_t>(y)] =
-            PixelCount(exponent_, settings_.julia, settings_.juliaReal, settings_.juliaImag, cr,
-                       ci[static_cast<std::size_t>(y)], maxRepeat);
+        const double pi = ci[static_cast<std::size_t>(y)];
+        StoredCount& count = counts_[static_cast<std::size_t>(y)];
+        if (table_.smooth) {
+          count = PixelCountAndZ(
+              exponent_, settings_.julia, settings_.juliaReal, settings_.juliaImag, cr, pi,
+              maxRepeat, z_[static_cast<std::size_t>(y)], z_[static_cast<std::size_t>(rows + y)]);
+        } else {
+          count = PixelCount(exponent_, settings_.julia, settings_.juliaReal, settings_.juliaImag,
+                             cr, pi, maxRepeat);
+        }
       }
-      paintColumn(x, counts_.data());
+      paintColumn(x, counts_.data(), table_.smooth ? z_.data() : nullptr);
     }
     return;
   }

@@ -111,10 +111,13 @@ class BandScanner {
   double reachedImag_ = 0;
   // A deep view's counts (UsesDeepArithmetic); null for a double view.
   std::unique_ptr<DeepCounts> deep_;
-  long long deepRecomputed_ = 0;  // of deep_, added to options_.recomputed
+  long long deepRecomputed_ = 0;              // of deep_, added to options_.recomputed
   std::unique_ptr<ColumnPipeline> pipeline_;  // fast path only, made at first use
   Kernel kernel_ = Kernel::kPlain;
   std::vector<StoredCount> counts_;
+  // The reference path's z of one column (real parts, then imaginary) for
+  // smooth colours.
+  std::vector<double> z_;
 };
 
 }  // namespace zelvar
