@@ -46,7 +46,9 @@ bool SetDecimal(MpReal& out, std::string_view text) {
 namespace {
 
 // Holds MPFR's exponent range at that of IEEE double (MPFR writes a value
-// as m * 2^e with 1/2 <= m < 1) for one thread's reading, restoring it after.
+// as m * 2^e with 1/2 <= m < 1) for one reading, restoring it after. The
+// range is the calling thread's own in a thread-safe MPFR (Debian's is:
+// mpfr_buildopt_tls_p), so other threads' arithmetic is not touched.
 class DoubleExponentRange {
  public:
   DoubleExponentRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
