@@ -9,6 +9,7 @@
 
 #include "core/column_pipeline.h"
 #include "core/deep/deep_scene.h"
+#include "core/deep/perturbation_lanes.h"
 #include "core/deep_view.h"
 
 namespace zelvar {
@@ -62,11 +63,28 @@ struct DeepColumns::Shared {
         if (cancel.load() || nextColumn >= width) return;
         column = nextColumn++;
       }
-      std::int32_t* out = SlotCounts(column);
-      for (int y = 0; y < height; ++y) {
-        if (cancel.load(std::memory_order_relaxed)) return;
-        out[y] = scene->Count(column, y);
-      }
+      // The column's rows through the lanes of the best kernel (the counts
+      // are the same with every kernel); a cancel stops the handing out.
+      class Rows final : public PixelSource {
+       public:
+        Rows(int column, int height, std::int32_t* out, const std::atomic<bool>& cancel)
+            : column_(column), height_(height), out_(out), cancel_(cancel) {}
+        int* Next(long* x, long* y) override {
+          if (row_ >= height_ || cancel_.load(std::memory_order_relaxed)) return nullptr;
+          *x = column_;
+          *y = row_;
+          return out_ + row_++;
+        }
+
+       private:
+        const int column_, height_;
+        std::int32_t* const out_;
+        const std::atomic<bool>& cancel_;
+        int row_ = 0;
+      } rows(column, height, SlotCounts(column), cancel);
+      static_assert(sizeof(std::int32_t) == sizeof(int));
+      scene->CountPixels(rows, Kernel::kBest);
+      if (cancel.load()) return;
       {
         std::lock_guard lock(mutex);
         slotColumn[static_cast<std::size_t>(column % slots)] = column;

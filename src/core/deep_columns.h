@@ -1,10 +1,10 @@
 // The counts of a deep view's picture, column by column, computed away from
 // the caller's thread: one worker makes the reference orbit and its table
-// (DeepScene), then every worker counts whole columns a little ahead of the
-// caller, who takes them in order (Column) and paints them. The caller's
-// thread never waits longer than it asks to, so a window can answer its
-// events while the reference is made; dropping the object cancels the
-// reference at once and leaves any column in progress to finish on its own.
+// (DeepScene), then every worker counts whole columns (with the lanes of
+// the best kernel) a little ahead of the caller, who takes them in order (Column) and paints them.
+// The caller's thread never waits longer than it asks to, so a window can answer its events while
+// the reference is made; dropping the object cancels the reference at once and leaves any column in
+// progress to finish on its own.
 #pragma once
 
 #include <chrono>
