@@ -45,32 +45,14 @@ TEST(EscapeZ, EveryKernelsZFinishesToEscapeValue) {
       for (const Kernel kernel : RunnableKernels()) {
         SCOPED_TRACE(::testing::Message() << KernelName(kernel) << " n=" << n
                                           << (plane.julia ? " Julia" : " Mandelbrot"));
-        std::vector<StoredCount> counts(static_cast<std::size_t>(columns) * rows);
-        std::vector<double> z(2 * counts.size());
-        std::vector<StoredCount*> countStarts;
-        std::vector<double*> zStarts;
-        for (int c = 0; c < columns; ++c) {
-          countStarts.push_back(counts.data() + static_cast<std::size_t>(c) * rows);
-          zStarts.push_back(z.data() + 2 * static_cast<std::size_t>(c) * rows);
-        }
-        ColumnBatch batch;
-        batch.exponent = n;
-        batch.maxRepeat = maxRepeat;
-        batch.ci = ci.data();
-        batch.rows = rows;
-        batch.cr = cr.data();
-        batch.columns = columns;
-        batch.counts = countStarts.data();
-        batch.julia = plane.julia;
-        batch.juliaReal = k.real;
-        batch.juliaImag = k.imag;
-        batch.escapeZ = zStarts.data();
-        CountColumns(kernel, batch);
+        std::vector<double> z;
+        const std::vector<int> counts =
+            testing::KernelCounts(kernel, n, cr, ci, maxRepeat, julia, &z);
         int escaping = 0;
         int inside = 0;
         for (int c = 0; c < columns; ++c) {
-          const StoredCount* columnCounts = countStarts[c];
-          const double* zr = zStarts[c];
+          const int* columnCounts = counts.data() + static_cast<std::size_t>(c) * rows;
+          const double* zr = z.data() + 2 * static_cast<std::size_t>(c) * rows;
           const double* zi = zr + rows;
           std::vector<double> want(rows);
           for (int r = 0; r < rows; ++r) {

@@ -62,26 +62,7 @@ TEST(JuliaEscapeCount, ExactOrbits) {
 std::vector<int> JuliaKernelCounts(Kernel kernel, int n, const std::vector<double>& re,
                                    const std::vector<double>& im, double kr, double ki,
                                    int maxRepeat) {
-  const int columns = static_cast<int>(re.size());
-  const int rows = static_cast<int>(im.size());
-  std::vector<StoredCount> counts(re.size() * im.size(), testing::kUnwritten);
-  std::vector<StoredCount*> starts;
-  for (int k = 0; k < columns; ++k) {
-    starts.push_back(counts.data() + static_cast<std::size_t>(k) * rows);
-  }
-  ColumnBatch batch;
-  batch.exponent = n;
-  batch.maxRepeat = maxRepeat;
-  batch.ci = im.data();
-  batch.rows = rows;
-  batch.cr = re.data();
-  batch.columns = columns;
-  batch.counts = starts.data();
-  batch.julia = true;
-  batch.juliaReal = kr;
-  batch.juliaImag = ki;
-  CountColumns(kernel, batch);
-  return std::vector<int>(counts.begin(), counts.end());
+  return testing::KernelCounts(kernel, n, re, im, maxRepeat, {true, kr, ki});
 }
 
 struct Window {
