@@ -24,55 +24,27 @@
 namespace zelvar {
 namespace {
 constexpr int kLanes = 4;
-// The lanes as kPieces native vectors. One: more (wider generic vectors,
-// so more independent gathers in flight) measured slower, as the compiler
-// moves the wider vectors through memory.
-constexpr int kPieces = 1;
-constexpr int kPiece = 4;
+// The lanes are one native vector: wider generic vectors (more gathers in
+// flight) measured slower, as the compiler moves them through memory. The
+// lane types and the native ones convert by a cast, bit for bit.
 using LaneDoubles = double __attribute__((vector_size(kLanes * 8)));
 using LaneInts = long long __attribute__((vector_size(kLanes * 8)));
 
-inline __m256i Piece(const LaneInts& v, int p) {
-  __m256i out;
-  __builtin_memcpy(&out, reinterpret_cast<const long long*>(&v) + kPiece * p, sizeof(out));
-  return out;
-}
-template <typename Vector, typename Native>
-inline void SetPiece(Vector& v, int p, Native piece) {
-  __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof(piece) * p, &piece, sizeof(piece));
-}
 inline LaneDoubles Gather(const double* base, LaneInts index) {
-  LaneDoubles out;
-  for (int p = 0; p < kPieces; ++p) SetPiece(out, p, _mm256_i64gather_pd(base, Piece(index, p), 8));
-  return out;
+  return (LaneDoubles)_mm256_i64gather_pd(base, (__m256i)index, 8);
 }
 inline LaneInts GatherIndex64(const long long* base, LaneInts index) {
-  LaneInts out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p, _mm256_i64gather_epi64(base, Piece(index, p), 8));
-  }
-  return out;
+  return (LaneInts)_mm256_i64gather_epi64(base, (__m256i)index, 8);
 }
 inline LaneInts GatherIndex(const std::uint32_t* base, LaneInts index) {
-  LaneInts out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p,
-             _mm256_cvtepu32_epi64(
-                 _mm256_i64gather_epi32(reinterpret_cast<const int*>(base), Piece(index, p), 4)));
-  }
-  return out;
+  return (LaneInts)_mm256_cvtepu32_epi64(
+      _mm256_i64gather_epi32(reinterpret_cast<const int*>(base), (__m256i)index, 4));
 }
 inline LaneDoubles GatherAt(LaneInts address) {
-  LaneDoubles out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p, _mm256_i64gather_pd(nullptr, Piece(address, p), 1));
-  }
-  return out;
+  return (LaneDoubles)_mm256_i64gather_pd(nullptr, (__m256i)address, 1);
 }
 inline bool AnyLane(LaneInts mask) {
-  __m256i any = Piece(mask, 0);
-  for (int p = 1; p < kPieces; ++p) any = _mm256_or_si256(any, Piece(mask, p));
-  return _mm256_testz_si256(any, any) == 0;
+  return _mm256_testz_si256((__m256i)mask, (__m256i)mask) == 0;
 }
 inline long long Climb(const double* radii, long long count, double size2) {
   long long k = 0;

@@ -24,60 +24,29 @@
 namespace zelvar {
 namespace {
 constexpr int kLanes = 8;
-// The lanes as kPieces native vectors. One: more (wider generic vectors,
-// so more independent gathers in flight) measured slower, as the compiler
-// moves the wider vectors through memory.
-constexpr int kPieces = 1;
-constexpr int kPiece = 8;
+// The lanes are one native vector: wider generic vectors (more gathers in
+// flight) measured slower, as the compiler moves them through memory. The
+// lane types and the native ones convert by a cast, bit for bit.
 using LaneDoubles = double __attribute__((vector_size(kLanes * 8)));
 using LaneInts = long long __attribute__((vector_size(kLanes * 8)));
 
-inline __m512i Piece(const LaneInts& v, int p) {
-  __m512i out;
-  __builtin_memcpy(&out, reinterpret_cast<const long long*>(&v) + kPiece * p, sizeof(out));
-  return out;
-}
-template <typename Vector, typename Native>
-inline void SetPiece(Vector& v, int p, Native piece) {
-  __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof(piece) * p, &piece, sizeof(piece));
-}
 inline LaneDoubles Gather(const double* base, LaneInts index) {
-  LaneDoubles out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p, _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, Piece(index, p), base, 8));
-  }
-  return out;
+  return (LaneDoubles)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)index, base, 8);
 }
 inline LaneInts GatherIndex64(const long long* base, LaneInts index) {
-  LaneInts out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p,
-             _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, Piece(index, p), base, 8));
-  }
-  return out;
+  return (LaneInts)_mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, (__m512i)index, base,
+                                               8);
 }
 inline LaneInts GatherIndex(const std::uint32_t* base, LaneInts index) {
-  LaneInts out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(
-        out, p,
-        _mm512_maskz_cvtepu32_epi64(0xFF, _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF,
-                                                                      Piece(index, p), base, 4)));
-  }
-  return out;
+  return (LaneInts)_mm512_maskz_cvtepu32_epi64(
+      0xFF, _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), 0xFF, (__m512i)index, base, 4));
 }
 inline LaneDoubles GatherAt(LaneInts address) {
-  LaneDoubles out;
-  for (int p = 0; p < kPieces; ++p) {
-    SetPiece(out, p,
-             _mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, Piece(address, p), nullptr, 1));
-  }
-  return out;
+  return (LaneDoubles)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)address, nullptr,
+                                               1);
 }
 inline bool AnyLane(LaneInts mask) {
-  __m512i any = Piece(mask, 0);
-  for (int p = 1; p < kPieces; ++p) any = _mm512_or_si512(any, Piece(mask, p));
-  return _mm512_test_epi64_mask(any, any) != 0;
+  return _mm512_test_epi64_mask((__m512i)mask, (__m512i)mask) != 0;
 }
 inline long long Climb(const double* radii, long long count, double size2) {
   // Eight levels a compare; the masked loads read nothing past count.
