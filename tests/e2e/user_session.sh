@@ -234,6 +234,19 @@ start_zelvar() {  # start_zelvar SESSION: starts the window in the working folde
   focus "$main"
 }
 
+# open_picture SESSION FILE WHAT: starts the window on FILE (in the working
+# folder) and waits until the caption reads 100 %.
+opened_done() { grep -q '"Zelvar 100% ' "$captions"; }
+open_picture() {
+  (cd "$work" && exec "$zelvar" "$2") >"$log/zelvar-$1.log" 2>&1 &
+  app_pid=$!
+  main=$(wait_window '^Zelvar' "the main window opening $2")
+  captions=$log/captions-$1.txt
+  xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
+  spy_pid=$!
+  wait_until 60 "$3 to be painted" opened_done
+}
+
 end_session() {  # the program has ended: reap it and the caption watcher
   local status=0
   wait "$app_pid" 2>/dev/null || status=$?
@@ -621,14 +634,7 @@ say "End(&X) ended the program"
 "$render" -q --colors "$work/COLOR.DAT" --power 3 --max-repeat 1023 --size 320x240 \
   --real -1.8,1.8 --imag 1.35,-1.35 -o "$work/found.png" ||
   fail "zelvar-render could not write found.png"
-(cd "$work" && exec "$zelvar" found.png) >"$log/zelvar-opened.log" 2>&1 &
-app_pid=$!
-main=$(wait_window '^Zelvar' 'the main window opening found.png')
-captions=$log/captions-opened.txt
-xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
-spy_pid=$!
-opened_done() { grep -q '"Zelvar 100% ' "$captions"; }
-wait_until 60 "the opened view to be painted" opened_done
+open_picture opened found.png "the opened view"
 shot opened-png
 if [ -n "$bells" ]; then expected_bells=$((expected_bells + 1)); fi
 save_picture again.png
@@ -662,13 +668,7 @@ PY
 "$render" -q --colors "$work/COLOR.DAT" --max-repeat 1023 --size 320x240 \
   --real "$deep_real" --imag "$deep_imag" -o "$work/shallow.png" ||
   fail "zelvar-render could not write shallow.png"
-(cd "$work" && exec "$zelvar" shallow.png) >"$log/zelvar-deep.log" 2>&1 &
-app_pid=$!
-main=$(wait_window '^Zelvar' 'the main window opening shallow.png')
-captions=$log/captions-deep.txt
-xprop -spy -id "$main" _NET_WM_NAME >"$captions" 2>&1 &
-spy_pid=$!
-wait_until 60 "the 1e-11 view to be painted" opened_done
+open_picture deep shallow.png "the 1e-11 view"
 geometry=$(xdotool getwindowgeometry --shell "$main")
 top=$(($(sed -n 's/^HEIGHT=//p' <<<"$geometry") - 240))
 focus "$main"
