@@ -78,28 +78,30 @@ void PaintColumn(const PixelRows& target, const ColorTable& colors, int maxRepea
   const std::size_t stride = target.stride;
   if (colors.smooth && points != nullptr) {
     // The values of the whole column at once, each pixel's PixelColorOf
-    // colour: from the z the kernel handed over when it did, else by
-    // repeating the counts' evaluations (EscapeValues).
-    static thread_local std::vector<double> values;
-    values.resize(static_cast<std::size_t>(visible));
-    if (points->values != nullptr) {
-      std::copy(points->values, points->values + visible, values.begin());
-    } else if (points->escapeZ != nullptr) {
-      // The buffer holds the z of all `rows` rows; only the visible ones
-      // are finished.
-      const EscapedColumn column{points->exponent, points->cr,      points->ci,
-                                 counts,           points->escapeZ, points->escapeZ + rows,
-                                 visible,          points->julia};
-      FinishEscapeValues(points->kernel, column, values.data());
-    } else {
-      EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
-                   points->julia);
+    // colour: as the workers finished them, or from the z the kernel handed
+    // over, or else by repeating the counts' evaluations (EscapeValues).
+    const double* columnValues = points->values;
+    if (columnValues == nullptr) {
+      static thread_local std::vector<double> values;
+      values.resize(static_cast<std::size_t>(visible));
+      if (points->escapeZ != nullptr) {
+        // The buffer holds the z of all `rows` rows; only the visible ones
+        // are finished.
+        const EscapedColumn column{points->exponent, points->cr,      points->ci,
+                                   counts,           points->escapeZ, points->escapeZ + rows,
+                                   visible,          points->julia};
+        FinishEscapeValues(points->kernel, column, values.data());
+      } else {
+        EscapeValues(points->exponent, points->cr, points->ci, counts, visible, values.data(),
+                     points->julia);
+      }
+      columnValues = values.data();
     }
     // The colours of the column's values at once (SmoothColorsOf), an
     // escaping pixel's taken, every other one's the background when given.
     static thread_local std::vector<PackedColor> smooth;
     smooth.resize(static_cast<std::size_t>(visible));
-    SmoothColorsOf(colors, maxRepeat, values.data(), visible, smooth.data());
+    SmoothColorsOf(colors, maxRepeat, columnValues, visible, smooth.data());
     for (int py = 0; py < visible; ++py, pixel += stride) {
       if (counts[py] >= 0) {
         StoreBgr(pixel, smooth[static_cast<std::size_t>(py)]);
